@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+namespace pelikon {
+
+// Passwords kept in the system keyring (Secret Service, Credential Manager, Keychain) through
+// QtKeychain. Each call waits for the keyring, but never longer than the time limit: a keyring
+// that does not answer counts as absent, so the program cannot hang on it.
+class PasswordVault {
+  public:
+    enum class Status {
+        Ok,
+        NotFound,  // the keyring answered and holds no such entry
+        Failed,    // the keyring refused or is not there
+        TimedOut,  // no answer within the time limit
+    };
+
+    struct Result {
+        Status status = Status::Failed;
+        QString password;  // what a successful read found
+        QString reason;    // the keyring's own explanation of a failure
+        bool ok() const { return status == Status::Ok; }
+    };
+
+    PasswordVault(QString service, std::chrono::milliseconds timeout);
+
+    Result read(const QString& key) const;
+    Result write(const QString& key, const QString& password);
+    Result remove(const QString& key);
+
+  private:
+    QString service_;
+    std::chrono::milliseconds timeout_;
+};
+
+}  // namespace pelikon

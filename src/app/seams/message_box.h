@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace pelikon {
+
+// Every message box of the program goes through here, so tests can record boxes and answer
+// them instead of blocking on a modal QMessageBox.
+enum class BoxIcon { Information, Warning, Error, Question };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxAnswer { Ok, Yes, No };
+
+struct BoxRequest {
+    QWidget* parent = nullptr;
+    QString caption;
+    QString text;
+    BoxIcon icon = BoxIcon::Information;
+    BoxButtons buttons = BoxButtons::Ok;
+};
+
+using BoxHandler = std::function<BoxAnswer(const BoxRequest&)>;
+
+// Shows a modal box (or hands it to the installed handler) and returns the answer.
+BoxAnswer showBox(const BoxRequest& request);
+
+// Installs a handler in place of real boxes; an empty handler restores them. Returns the
+// handler that was installed before.
+BoxHandler setBoxHandler(BoxHandler handler);
+
+// The program's usual boxes: caption "Pelikon", one OK button (Yes/No for a question).
+void showInformation(QWidget* parent, const QString& text);
+void showWarning(QWidget* parent, const QString& text);
+bool askYesNo(QWidget* parent, const QString& text);
+
+// The standard error box: the error's own text, caption "Pelikon", error icon.
+void showError(QWidget* parent, const QString& text);
+
+// Runs a handler's body; an error escaping it is shown in the standard error box, so no
+// exception ever reaches Qt's event loop. Returns false when the body failed.
+bool guarded(QWidget* parent, const std::function<void()>& body);
+
+}  // namespace pelikon

@@ -1,0 +1,38 @@
+#include "app/ui/program_windows.h"
+
+#include "app/core/values_in_effect.h"
+#include "app/ui/settings_dialog.h"
+#include "contacts/ui/contact_dialog.h"
+#include "contacts/ui/group_dialog.h"
+#include "contacts/ui/history_window.h"
+#include "contacts/ui/search_dialog.h"
+#include "gateway/ui/buy_dialog.h"
+#include "gateway/ui/sign_in_dialog.h"
+#include "gateway/ui/transfer_dialog.h"
+#include "messaging/ui/send_dialog.h"
+
+namespace pelikon {
+
+ProgramWindows::ProgramWindows(TForm1::Options options)
+    : form1_(std::make_unique<TForm1>(std::move(options))) {
+    dialogs_.group = new TForm2(form1_.get());
+    dialogs_.contact = new TForm3(form1_.get());
+    // The settings dialog's creation loads the values in effect, once per run.
+    form1_->valuesInEffect().load(form1_->settings());
+    dialogs_.settings = new TForm4(form1_.get());
+    dialogs_.send = new TForm5(form1_.get());
+    dialogs_.signIn = new TForm6(form1_.get());
+    dialogs_.search = new TForm7(form1_.get());
+    dialogs_.transfer = new TForm8(form1_.get());
+    dialogs_.history = new TForm9(form1_.get());
+    dialogs_.buy = new TForm10(form1_.get());
+    form1_->attachWindows(dialogs_);
+}
+
+ProgramWindows::~ProgramWindows() = default;
+
+void ProgramWindows::showAtStart() {
+    if (!form1_->trayAvailable()) form1_->show();
+}
+
+}  // namespace pelikon

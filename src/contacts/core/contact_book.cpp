@@ -1,0 +1,382 @@
+#include "contacts/core/contact_book.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardPaths>
+#include <QTime>
+#include <algorithm>
+#include <atomic>
+
+#include "app/core/error.h"
+#include "contacts/core/contact_snapshot.h"
+
+namespace pelikon {
+
+namespace {
+
+const QString kGeneralGroup = QStringLiteral("Общая");
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The engine's own words when it has them; Qt's wording otherwise (driver missing and the like).
+QString engineText(const QSqlError& error) {
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
+QString connectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("pelikon-contact-book-%1").arg(++counter);
+}
+
+// Runs a statement that returns no rows; values only ever travel as parameters.
+void run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {}) {
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
+    for (const QVariant& value : params) query.addBindValue(value);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+}
+
+std::shared_ptr<const ContactSnapshot> readSnapshot(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT id, kod, name, tel FROM kontakt")) || !query.exec())
+        throw BookError(engineText(query.lastError()));
+    std::vector<ContactRow> rows;
+    while (query.next()) {
+        rows.push_back({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toString(),
+                        query.value(3).toString()});
+    }
+    if (query.lastError().isValid()) throw BookError(engineText(query.lastError()));
+    rows.shrink_to_fit();
+    return std::make_shared<const ContactSnapshot>(std::move(rows));
+}
+
+// `Report`: the history newest first, with the date as a date and the time as the system
+// writes a long time. The stored values are ISO text, which is what SQLite's defaults produce.
+class HistoryModel : public QSqlQueryModel {
+  public:
+    using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QSqlQueryModel::data(index, role);
+        if (role != Qt::DisplayRole || value.isNull()) return value;
+        if (index.column() == 0) {
+            const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+            return date.isValid() ? QVariant(date) : value;
+        }
+        if (index.column() == 1) {
+            const QTime time = QTime::fromString(value.toString(), Qt::ISODate);
+            return time.isValid() ? QVariant(QLocale::system().toString(time, QLocale::LongFormat))
+                                  : value;
+        }
+        return value;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QString titles[] = {QStringLiteral("Дата"), QStringLiteral("Время"),
+                                         QStringLiteral("Телефон"), QStringLiteral("SMS")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return titles[section];
+        return QSqlQueryModel::headerData(section, orientation, role);
+    }
+};
+
+}  // namespace
+
+struct ContactBook::Private {
+    QString connection = connectionName();
+    QString path;
+    bool open = false;
+    std::shared_ptr<const ContactSnapshot> snapshot = std::make_shared<const ContactSnapshot>();
+    std::optional<int> filterKod;
+    int position = -1;  // in the cursor's view: the whole table or the filtered rows
+    HistoryModel history;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+
+    // The row numbers the cursor walks: all rows, or those under the filter's kod.
+    int viewSize() const {
+        return filterKod ? int(snapshot->rowsUnder(*filterKod).size()) : snapshot->size();
+    }
+    int rowAt(int position) const {
+        return filterKod ? snapshot->rowsUnder(*filterKod)[position] : position;
+    }
+    int currentRow() const { return position < 0 ? -1 : rowAt(position); }
+
+    void close() {
+        // QSqlQueryModel::clear() leaves a query made by the connection's driver, which dies with
+        // the connection; a query with no driver at all is safe to keep and to clear later.
+        history.setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
+        snapshot = std::make_shared<const ContactSnapshot>();
+        filterKod.reset();
+        position = -1;
+        open = false;
+        if (QSqlDatabase::contains(connection)) {
+            db().close();
+            QSqlDatabase::removeDatabase(connection);
+        }
+    }
+
+    void openHistory() {
+        QSqlDatabase database = db();
+        QSqlQuery query(database);
+        if (!query.prepare(
+                QStringLiteral("SELECT dates, times, komu, txt FROM report ORDER BY id DESC")) ||
+            !query.exec())
+            throw BookError(engineText(query.lastError()));
+        history.setQuery(std::move(query));
+    }
+
+    void openFile(const QString& filePath);
+    static void createTables(QSqlDatabase& db);
+};
+
+void ContactBook::Private::openFile(const QString& filePath) {
+    const QFileInfo info(filePath);
+    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    bool created = false;
+    QSqlDatabase db;
+    try {
+        if (!info.exists()) {
+            if (!QDir().mkpath(info.absolutePath()))
+                throw BookError(QStringLiteral("Не удалось создать папку %1 для файла %2.")
+                                    .arg(QDir::toNativeSeparators(info.absolutePath()), file));
+            // The file holds the user's contacts and history and has no password: only the
+            // owner may read it. Creating it empty ourselves sets the mode before any data
+            // lands; SQLite gives its journal the mode of the database file.
+            QFile blank(filePath);
+            if (!blank.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+                throw BookError(QStringLiteral("Не удалось создать файл %1: %2")
+                                    .arg(file, blank.errorString()));
+            created = true;
+            blank.close();
+            if (!blank.setPermissions(kOwnerOnly))
+                throw BookError(QStringLiteral("Не удалось создать файл %1: %2")
+                                    .arg(file, blank.errorString()));
+        }
+
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(filePath);
+        if (!db.open())
+            throw BookError(QStringLiteral("Не удалось открыть файл %1: %2")
+                                .arg(file, engineText(db.lastError())));
+        if (created) {
+            try {
+                createTables(db);
+            } catch (const BookError& e) {
+                throw BookError(
+                    QStringLiteral("Не удалось создать файл %1: %2").arg(file, e.text()));
+            }
+        } else {
+            // Only reads here, so a file that is not a book is never written to.
+            const QString probes[] = {
+                QStringLiteral("SELECT id, kod, name, tel FROM kontakt LIMIT 0"),
+                QStringLiteral("SELECT id, dates, times, komu, txt FROM report LIMIT 0")};
+            for (const QString& probe : probes) {
+                QSqlQuery query(db);
+                if (!query.prepare(probe) || !query.exec())
+                    throw BookError(QStringLiteral("Файл %1 не является книгой контактов: %2")
+                                        .arg(file, engineText(query.lastError())));
+            }
+        }
+        try {
+            snapshot = readSnapshot(db);
+            openHistory();
+        } catch (const BookError& e) {
+            throw BookError(QStringLiteral("Не удалось открыть файл %1: %2").arg(file, e.text()));
+        }
+    } catch (...) {
+        db = QSqlDatabase();
+        close();
+        if (created) QFile::remove(filePath);
+        throw;
+    }
+    path = filePath;
+    open = true;
+    position = snapshot->size() > 0 ? 0 : -1;
+}
+
+void ContactBook::Private::createTables(QSqlDatabase& db) {
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    // tel has no default: a group is inserted without one and must read as Null. AUTOINCREMENT
+    // keeps ids from ever being 0 or reused, so a stale kod never lands on a newer row.
+    run(db, QStringLiteral("CREATE TABLE kontakt (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " kod INTEGER NOT NULL DEFAULT 0,"
+                           " name TEXT CHECK(length(name) <= 255),"
+                           " tel TEXT CHECK(length(tel) <= 255))"));
+    run(db, QStringLiteral("CREATE TABLE report (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " dates DATE NOT NULL DEFAULT (date('now','localtime')),"
+                           " times TIME NOT NULL DEFAULT (time('now','localtime')),"
+                           " komu TEXT CHECK(length(komu) <= 255),"
+                           " txt TEXT CHECK(length(txt) <= 255))"));
+    run(db, QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {kGeneralGroup});
+    if (!db.commit()) throw BookError(engineText(db.lastError()));
+}
+
+ContactBook::ContactBook(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+
+ContactBook::~ContactBook() {
+    d->close();
+}
+
+QString ContactBook::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("pelko.lst"));
+}
+
+void ContactBook::open(const QString& path) {
+    const bool wasOpen = d->open;
+    d->close();
+    try {
+        d->openFile(path);
+    } catch (...) {
+        // The previous book is gone either way: let the tree empty itself.
+        if (wasOpen) {
+            Q_EMIT contactsReopened();
+            Q_EMIT currentChanged();
+        }
+        throw;
+    }
+    Q_EMIT contactsReopened();
+    Q_EMIT currentChanged();
+}
+
+bool ContactBook::isOpen() const {
+    return d->open;
+}
+
+QString ContactBook::path() const {
+    return d->path;
+}
+
+std::optional<ContactRow> ContactBook::current() const {
+    const int row = d->currentRow();
+    if (row < 0) return std::nullopt;
+    return d->snapshot->at(row);
+}
+
+int ContactBook::recordCount() const {
+    return d->viewSize();
+}
+
+void ContactBook::moveTo(int n) {
+    // A record number outside 1..recordCount() leaves the cursor where it is.
+    if (n < 1 || n > d->viewSize()) return;
+    d->position = n - 1;
+    Q_EMIT currentChanged();
+}
+
+bool ContactBook::locate(int id) {
+    const int row = d->snapshot->rowOfId(id);
+    if (row < 0) return false;
+    int position = row;
+    if (d->filterKod) {
+        const auto rows = d->snapshot->rowsUnder(*d->filterKod);
+        const auto it = std::lower_bound(rows.begin(), rows.end(), row);
+        if (it == rows.end() || *it != row) return false;
+        position = int(it - rows.begin());
+    }
+    // Selecting a node locates its row; the tree answers a move by selecting the node again, so
+    // staying on the same row must stay silent or the two would echo each other.
+    if (position == d->position) return true;
+    d->position = position;
+    Q_EMIT currentChanged();
+    return true;
+}
+
+void ContactBook::setGroupFilter(int groupId) {
+    d->filterKod = groupId;
+    d->position = d->viewSize() > 0 ? 0 : -1;
+    Q_EMIT currentChanged();
+}
+
+void ContactBook::clearFilter() {
+    if (!d->filterKod) return;
+    // The row reached while filtering stays current, as the cursor sees the same row unfiltered.
+    const int row = d->currentRow();
+    d->filterKod.reset();
+    d->position = row >= 0 ? row : (d->snapshot->size() > 0 ? 0 : -1);
+    Q_EMIT currentChanged();
+}
+
+QString ContactBook::filter() const {
+    return d->filterKod ? QStringLiteral("kod = %1").arg(*d->filterKod) : QString();
+}
+
+std::shared_ptr<const ContactSnapshot> ContactBook::snapshot() const {
+    return d->snapshot;
+}
+
+void ContactBook::execute(const QString& statement, const QVariantList& params) {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlDatabase db = d->db();
+    run(db, statement, params);
+}
+
+void ContactBook::reopenContacts() {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlDatabase db = d->db();
+    auto snapshot = readSnapshot(db);
+    d->snapshot = std::move(snapshot);
+    d->filterKod.reset();
+    d->position = d->snapshot->size() > 0 ? 0 : -1;
+    Q_EMIT contactsReopened();
+    Q_EMIT currentChanged();
+}
+
+void ContactBook::reopenHistory() {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    d->openHistory();
+}
+
+QAbstractItemModel* ContactBook::history() const {
+    return &d->history;
+}
+
+namespace {
+
+// The row and every row below it by kod links, at any depth. UNION (not UNION ALL) drops rows
+// already reached, so a kod cycle ends the recursion instead of running forever.
+const QString kSubtree = QStringLiteral(
+    "WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT k.id FROM kontakt k JOIN sub ON k.kod = "
+    "sub.id) ");
+
+}  // namespace
+
+DeletePlan ContactBook::planDeleteCurrent() const {
+    DeletePlan plan;
+    const auto row = current();
+    if (!row) return plan;
+    plan.isGroup = row->kod == 0;
+    plan.protectedRow = row->name == kGeneralGroup;
+    if (plan.protectedRow) return plan;
+
+    QSqlQuery query(d->db());
+    if (!query.prepare(kSubtree + QStringLiteral("SELECT count(*) FROM sub WHERE id <> ?")))
+        throw BookError(engineText(query.lastError()));
+    query.addBindValue(row->id);
+    query.addBindValue(row->id);
+    if (!query.exec() || !query.next()) throw BookError(engineText(query.lastError()));
+    plan.contactCount = query.value(0).toInt();
+    return plan;
+}
+
+void ContactBook::deleteCurrent() {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    const auto row = current();
+    // A kod-0 row is never below another row, so the general group cannot go with a subtree.
+    if (row && row->name != kGeneralGroup) {
+        QSqlDatabase db = d->db();
+        run(db, kSubtree + QStringLiteral("DELETE FROM kontakt WHERE id IN sub"), {row->id});
+    }
+    reopenContacts();
+}
+
+}  // namespace pelikon

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractItemModel;
+
+namespace pelikon {
+
+// One row of table `kontakt`: a group (kod 0) or a contact (kod = its group's id).
+// A Null `tel` is a null QString.
+struct ContactRow {
+    int id = 0;
+    int kod = 0;
+    QString name;
+    QString tel;
+};
+
+// The rows of `kontakt` as read when the contact cursor was last opened, in table order, with
+// the indexes the tree needs. Shared by the cursor and the tree; never changes once built.
+class ContactSnapshot;
+
+// What deleting the current row would do.
+struct DeletePlan {
+    bool protectedRow = false;  // the row is named exactly "Общая": nothing is removed
+    bool isGroup = false;       // kod 0
+    int contactCount = 0;       // rows that would go with it (its contacts, at any depth)
+};
+
+// The contact book "pelko.lst": the contact cursor `list` over `kontakt` (a static snapshot
+// with a current row and an optional group filter), the history query `Report`, and the
+// statement runner `AddG`. Engine failures raise BookError with the engine's own text.
+class ContactBook : public QObject {
+    Q_OBJECT
+  public:
+    explicit ContactBook(QObject* parent = nullptr);
+    ~ContactBook() override;
+
+    // <per-user data folder>/pelko.lst
+    static QString defaultPath();
+
+    // Opens the book at `path`, creating it (owner-only, both tables and the group "Общая")
+    // when the file does not exist. A file that exists but is not a valid book is reported
+    // (BookError naming the file) and left untouched. Afterwards the current row is the first.
+    void open(const QString& path);
+    bool isOpen() const;
+    QString path() const;
+
+    // --- the contact cursor `list` ---
+    std::optional<ContactRow> current() const;  // empty when there is no row
+    int recordCount() const;                    // honours the filter
+    // Record number 1..recordCount(), honours the filter; a number out of range is ignored.
+    void moveTo(int n);
+    // Makes the row with this id current. False, and no move, when there is no such row or the
+    // filter hides it. Locating the current row itself stays silent (no currentChanged).
+    bool locate(int id);
+    // Filter "kod = <id>" switched on; the first row under it becomes current.
+    void setGroupFilter(int groupId);
+    // The whole table again; the current row stays (the first row if the filter held none).
+    void clearFilter();
+    QString filter() const;  // the filter expression, empty when off
+    std::shared_ptr<const ContactSnapshot> snapshot() const;
+
+    // --- `AddG`: one statement, values always passed as parameters ---
+    void execute(const QString& statement, const QVariantList& params);
+
+    // Close `list` and open it again: rebuilds the tree, drops the filter, the current row
+    // becomes the first.
+    void reopenContacts();
+    // Close `Report` and open it again so an open history window shows new rows.
+    void reopenHistory();
+    // `Report`: "Дата", "Время" (system long time format), "Телефон", "SMS", newest first.
+    QAbstractItemModel* history() const;
+
+    DeletePlan planDeleteCurrent() const;
+    // Deletes the current row and every row below it by kod links unless it is named "Общая",
+    // then reopens `list` in every case. An engine refusal raises BookError and skips the reopen.
+    void deleteCurrent();
+
+  Q_SIGNALS:
+    // `list` was closed and opened again (or opened the first time).
+    void contactsReopened();
+    // The current row of `list` moved (or was set by reopening).
+    void currentChanged();
+
+  private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+}  // namespace pelikon

@@ -1,0 +1,11 @@
+#include "contacts/ui/contact_dialog.h"
+
+#include "app/seams/window_shell.h"
+
+namespace pelikon {
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    setUpUnfinishedWindow(*this, QStringLiteral("TForm3"), QStringLiteral("Новый контакт"));
+}
+
+}  // namespace pelikon

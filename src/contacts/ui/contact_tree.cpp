@@ -1,0 +1,80 @@
+#include "contacts/ui/contact_tree.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+#include "app/seams/icons.h"
+#include "app/seams/message_box.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contact_tree_model.h"
+
+namespace pelikon {
+
+ContactTree::ContactTree(ContactBook& book, QTreeView& view, QObject* parent)
+    : QObject(parent), book_(book), view_(view), model_(new ContactTreeModel(book, this)) {
+    model_->setIcons(themedIcon(QStringLiteral("folder")),
+                     themedIcon(QStringLiteral("avatar-default")));
+
+    view_.setModel(model_);
+    view_.setHeaderHidden(true);
+    view_.setRootIsDecorated(true);
+    view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_.setDragEnabled(false);
+    view_.setSelectionMode(QAbstractItemView::SingleSelection);
+    view_.setUniformRowHeights(true);
+
+    connect(view_.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ContactTree::nodeSelected);
+    connect(model_, &ContactTreeModel::currentNodeChanged, this, &ContactTree::focusNode);
+    connect(model_, &ContactTreeModel::parentMissing, this,
+            [this](const QString& key, const QString& value) {
+                QString text =
+                    QStringLiteral("Не могу найти родителя (%s=%s). Нарушена структура таблицы.");
+                text.replace(text.indexOf(QLatin1String("%s")), 2, key);
+                text.replace(text.indexOf(QLatin1String("%s")), 2, value);
+                showBox({&view_, QStringLiteral("Information"), text, BoxIcon::Information,
+                         BoxButtons::Ok});
+            });
+
+    // The book may already be open: show its current row at once.
+    if (const auto row = book_.current()) focusNode(model_->indexForId(row->id));
+}
+
+ContactTree::~ContactTree() = default;
+
+void ContactTree::focusNode(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    following_ = true;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) view_.expand(up);
+    view_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    view_.expand(index);
+    view_.scrollTo(index);
+    following_ = false;
+}
+
+void ContactTree::nodeSelected(const QModelIndex& current, const QModelIndex& previous) {
+    if (!current.isValid()) return;
+    // A node opens when it takes the focus; a sibling that loses it closes again.
+    view_.expand(current);
+    if (previous.isValid() && previous.parent() == current.parent()) view_.collapse(previous);
+    if (!following_) book_.locate(model_->idAt(current));
+}
+
+void ContactTree::N9Click() {
+    guarded(&view_, [this] {
+        const auto row = book_.current();
+        if (!row) return;
+        const DeletePlan plan = book_.planDeleteCurrent();
+        if (!plan.protectedRow && plan.contactCount > 0) {
+            const QString question =
+                QStringLiteral("Группа «%1» содержит контакты (%2). Удалить её вместе с ними?")
+                    .arg(row->name)
+                    .arg(plan.contactCount);
+            if (!askYesNo(&view_, question)) return;
+        }
+        book_.deleteCurrent();
+    });
+}
+
+}  // namespace pelikon

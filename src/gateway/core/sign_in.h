@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace pelikon {
+
+class GatewayClient;
+class SenderList;
+class SettingsStore;
+
+// What sign-in needs from the windows: where the signed-in login and balance are shown, and
+// how its two messages reach the user.
+struct SignInView {
+    // A sign-in succeeded: show the login and the balance line "баланс: N SMS".
+    std::function<void(const QString& login, const QString& balanceText)> showAccount;
+    std::function<void(const QString& text)> inform;  // information icon
+    std::function<void(const QString& text)> warn;    // warning icon
+};
+
+inline constexpr int kSignInRefused = -1;
+inline constexpr int kSignInNoReply = -2;
+
+// The messages sign-in shows.
+QString signInRefusedText();
+QString noConnectionText();
+
+// The balance in a sign-in reply: a whole number in the int range (leading blanks and a sign
+// allowed, nothing after the digits); anything else counts as 0.
+int balanceFromReply(const QString& reply);
+
+// Signs in with `login` and `password` at the gateway address `base`: returns the balance (0 or
+// more), -1 when refused ("err1"), -2 without a reply, or the negative number the gateway sent.
+// Only a result of 0 or more updates the view. Whatever the result, the sender names are asked
+// for afterwards and the stored position `ot` (default 1) is selected in `senders`.
+int SignIn(GatewayClient& client, const QString& base, const QString& login,
+           const QString& password, const SettingsStore& settings, SenderList& senders,
+           const SignInView& view);
+
+}  // namespace pelikon

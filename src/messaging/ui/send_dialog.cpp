@@ -1,0 +1,11 @@
+#include "messaging/ui/send_dialog.h"
+
+#include "app/seams/window_shell.h"
+
+namespace pelikon {
+
+TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+    setUpUnfinishedWindow(*this, QStringLiteral("TForm5"), QStringLiteral("Отправка SMS"));
+}
+
+}  // namespace pelikon

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "app/core/error.h"
+#include "book_fixture.h"
+#include "contacts/core/contact_book.h"
+
+namespace pelikon {
+namespace {
+
+using testing::DiskProbe;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Builds a SQLite file through its own connection, so the book meets it as a stranger.
+void makeDatabase(const QString& path, const QStringList& statements) {
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        for (const QString& sql : statements)
+            ASSERT_TRUE(QSqlQuery(db).exec(sql)) << sql.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+}
+
+TEST(ContactBookOpen, CreatesAMissingBookOwnerOnlyWithBothTablesAndTheGeneralGroup) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data/pelikon/pelko.lst"));
+    ContactBook book;
+    int reopened = 0, moved = 0;
+    QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
+    QObject::connect(&book, &ContactBook::currentChanged, [&] { ++moved; });
+
+    // With no umask the file would come out world-readable unless its mode is set on purpose.
+    const mode_t oldMask = ::umask(0);
+    book.open(path);
+    ::umask(oldMask);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(book.isOpen());
+    EXPECT_EQ(book.path(), path);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(moved, 1);
+
+    ASSERT_EQ(book.recordCount(), 1);
+    const auto general = book.current();
+    ASSERT_TRUE(general.has_value());
+    EXPECT_NE(general->id, 0);
+    EXPECT_EQ(general->kod, 0);
+    EXPECT_EQ(general->name, QStringLiteral("Общая"));
+    EXPECT_TRUE(general->tel.isNull());
+
+    DiskProbe disk(path);
+    const auto rows = disk.select(QStringLiteral("SELECT id, kod, name, tel FROM kontakt"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("Общая"));
+    EXPECT_TRUE(rows[0][3].isNull());
+    EXPECT_TRUE(
+        disk.select(QStringLiteral("SELECT id, dates, times, komu, txt FROM report")).empty());
+}
+
+TEST(ContactBookOpen, OpeningAnExistingBookKeepsItsRows) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    {
+        ContactBook book;
+        book.open(path);
+        book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
+                     {0, QStringLiteral("Друзья")});
+    }
+    ContactBook again;
+    again.open(path);
+
+    QStringList names;
+    for (const ContactRow& row : again.snapshot()->rows()) names << row.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Общая"), QStringLiteral("Друзья")}));
+    EXPECT_EQ(again.current()->name, QStringLiteral("Общая"));
+}
+
+struct ForeignFile {
+    const char* what;
+    std::function<void(const QString& path)> make;
+    const char* engineSays;  // a fragment of the engine's own complaint
+};
+
+class ContactBookForeignFile : public ::testing::TestWithParam<ForeignFile> {};
+
+TEST_P(ContactBookForeignFile, IsReportedWithItsPathAndLeftUntouched) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    GetParam().make(path);
+    // An old mtime shows any write, even one that puts back the same bytes.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = readAll(path);
+
+    ContactBook book;
+    try {
+        book.open(path);
+        FAIL() << "opened a file that is not a book";
+    } catch (const BookError& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(path))) << e.what();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().engineSays))) << e.what();
+    }
+    EXPECT_FALSE(book.isOpen());
+    EXPECT_FALSE(book.current().has_value());
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pelko.lst")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ContactBookForeignFile,
+    ::testing::Values(
+        ForeignFile{"junk",
+                    [](const QString& path) {
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                        QByteArray junk;
+                        for (int i = 0; i < 4096; ++i) junk.append(char((i * 37 + 11) % 251));
+                        file.write(junk);
+                    },
+                    "file is not a database"},
+        ForeignFile{"empty",
+                    [](const QString& path) {
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    },
+                    "no such table: kontakt"},
+        ForeignFile{"other database",
+                    [](const QString& path) {
+                        makeDatabase(path, {QStringLiteral("CREATE TABLE notes (x TEXT)"),
+                                            QStringLiteral("INSERT INTO notes VALUES ('keep')")});
+                    },
+                    "no such table: kontakt"},
+        ForeignFile{"kontakt without tel",
+                    [](const QString& path) {
+                        makeDatabase(path,
+                                     {QStringLiteral("CREATE TABLE kontakt (id INTEGER PRIMARY "
+                                                     "KEY, kod INTEGER, name TEXT)"),
+                                      QStringLiteral("CREATE TABLE report (id INTEGER, dates "
+                                                     "DATE, times TIME, komu TEXT, txt TEXT)")});
+                    },
+                    "no such column: tel"},
+        ForeignFile{"no report",
+                    [](const QString& path) {
+                        makeDatabase(path,
+                                     {QStringLiteral("CREATE TABLE kontakt (id INTEGER PRIMARY "
+                                                     "KEY, kod INTEGER, name TEXT, tel TEXT)")});
+                    },
+                    "no such table: report"}),
+    [](const auto& info) {
+        QString name = QString::fromUtf8(info.param.what);
+        return name.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+    });
+
+TEST(ContactBookOpen, AFailedOpenNamesTheFileAndLeavesTheBookClosed) {
+    QTemporaryDir dir;
+    // The folder cannot be made: a plain file stands where it should be.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unreachable = dir.filePath(QStringLiteral("blocker/pelko.lst"));
+
+    ContactBook book;
+    book.open(dir.filePath(QStringLiteral("pelko.lst")));
+    int reopened = 0;
+    QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
+
+    try {
+        book.open(unreachable);
+        FAIL() << "opened a book in a folder that cannot exist";
+    } catch (const BookError& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(unreachable))) << e.what();
+    }
+    // The previous book is closed, and the tree was told so it can empty itself.
+    EXPECT_FALSE(book.isOpen());
+    EXPECT_EQ(book.recordCount(), 0);
+    EXPECT_FALSE(book.current().has_value());
+    EXPECT_EQ(reopened, 1);
+    EXPECT_THROW(book.execute(QStringLiteral("DELETE FROM kontakt"), {}), BookError);
+}
+
+}  // namespace
+}  // namespace pelikon

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+
+#include "app/seams/message_box.h"
+
+namespace pelikon::testing {
+
+// Records every message box instead of showing it, answering each with `answer` (Yes/No
+// questions) or OK. Restores real boxes when it goes.
+class BoxRecorder {
+  public:
+    BoxRecorder() {
+        previous_ = setBoxHandler([this](const BoxRequest& request) {
+            boxes.append(request);
+            if (request.buttons == BoxButtons::YesNo) return answer;
+            return BoxAnswer::Ok;
+        });
+    }
+    ~BoxRecorder() { setBoxHandler(std::move(previous_)); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    QList<BoxRequest> boxes;
+    BoxAnswer answer = BoxAnswer::Yes;
+
+  private:
+    BoxHandler previous_;
+};
+
+}  // namespace pelikon::testing

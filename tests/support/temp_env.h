@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace pelikon::testing {
+
+// A private settings location for one test: QSettings' native user scope points into a
+// temporary folder for as long as the object lives.
+class TempSettings {
+  public:
+    TempSettings() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path());
+    }
+    const QString path() const { return dir_.path(); }
+    // The INI file that holds the section "pelko" of organisation "Orlund".
+    QString file() const { return dir_.filePath(QStringLiteral("Orlund/pelko.conf")); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace pelikon::testing

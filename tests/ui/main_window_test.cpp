@@ -1,0 +1,280 @@
+// The main window: size and place, hiding and ending, the tray, the commands and the tree.
+#include "app/ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUuid>
+
+#include "app/core/error.h"
+#include "app/core/values_in_effect.h"
+#include "app/seams/web_opener.h"
+#include "app/ui/program_windows.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contact_tree_model.h"
+#include "gateway/ui/buy_dialog.h"
+#include "pelikon/build_config.h"
+#include "support/box_recorder.h"
+#include "support/temp_env.h"
+
+namespace pelikon {
+namespace {
+
+using testing::BoxRecorder;
+using testing::TempSettings;
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    TForm1::Options options(bool tray = true) const {
+        TForm1::Options o;
+        o.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
+        o.settings.keyringService =
+            QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
+        o.trayAvailable = tray;
+        return o;
+    }
+
+    void storeRaw(const QString& name, const QString& value) {
+        QSettings raw(settings_.file(), QSettings::IniFormat);
+        raw.setValue(name, value);
+    }
+
+    QString storedRaw(const QString& name) const {
+        QSettings raw(settings_.file(), QSettings::IniFormat);
+        return raw.value(name).toString();
+    }
+
+    // Runs the event loop until the program asks to end or `limit` passes; true when it ended.
+    static bool programEndsWhile(const std::function<void()>& action, int limitMs = 3000) {
+        QTimer::singleShot(0, action);
+        QTimer::singleShot(limitMs, [] { QCoreApplication::exit(99); });
+        return QCoreApplication::exec() != 99;
+    }
+
+    TempSettings settings_;
+    QTemporaryDir data_;
+    BoxRecorder boxes_;
+};
+
+TEST_F(MainWindowTest, EmptyStoreGivesDefaultSizeAtBottomRight) {
+    ProgramWindows windows(options());
+    TForm1& form = windows.main();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+
+    EXPECT_EQ(form.size(), QSize(322, 248));
+    EXPECT_EQ(form.frameGeometry().right(), screen.right());
+    EXPECT_EQ(form.frameGeometry().bottom(), screen.bottom() - 28);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral(" Pelikon"));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindowTest, StoredSizeIsUsedWithinTheMinimum) {
+    struct Case {
+        const char* width;
+        const char* height;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"500", "400", {500, 400}},  // a stored size is used
+        {"100", "50", {322, 248}},   // below the minimum gives the minimum
+        {"abc", "", {322, 248}},     // not a number gives the default
+        {"400", "-7", {400, 248}},
+    };
+    for (const Case& c : cases) {
+        storeRaw(QStringLiteral("Width"), QString::fromLatin1(c.width));
+        storeRaw(QStringLiteral("Height"), QString::fromLatin1(c.height));
+        ProgramWindows windows(options());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(windows.main().size(), c.expected) << c.width << "x" << c.height;
+        EXPECT_EQ(windows.main().frameGeometry().right(), screen.right()) << c.width;
+    }
+}
+
+TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
+    ProgramWindows windows(options(/*tray=*/true));
+    TForm1& form = windows.main();
+    form.N1Click();
+    ASSERT_TRUE(form.isVisible());
+    form.resize(400, 300);
+
+    const bool ended = programEndsWhile([&] { form.close(); });
+
+    EXPECT_FALSE(ended);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("400"));
+    EXPECT_EQ(storedRaw(QStringLiteral("Height")), QStringLiteral("300"));
+
+    // The next start has the stored size, at the bottom right again.
+    form.move(10, 10);
+    ProgramWindows again(options());
+    EXPECT_EQ(again.main().size(), QSize(400, 300));
+    EXPECT_EQ(again.main().frameGeometry().right(),
+              QGuiApplication::primaryScreen()->geometry().right());
+}
+
+TEST_F(MainWindowTest, EndProgramStoresTheSizeAlsoWhenHidden) {
+    ProgramWindows windows(options(/*tray=*/true));
+    TForm1& form = windows.main();
+    form.resize(450, 320);
+    ASSERT_FALSE(form.isVisible());
+
+    QAction* n5 = form.findChild<QAction*>(QStringLiteral("N5"));
+    ASSERT_NE(n5, nullptr);
+    EXPECT_EQ(n5->text(), QStringLiteral("Завершить работу"));
+    EXPECT_TRUE(programEndsWhile([n5] { n5->trigger(); }));
+    EXPECT_TRUE(form.ExitRequested);
+    EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("450"));
+    EXPECT_EQ(storedRaw(QStringLiteral("Height")), QStringLiteral("320"));
+}
+
+TEST_F(MainWindowTest, WithoutTrayTheWindowShowsAndClosingEnds) {
+    ProgramWindows windows(options(/*tray=*/false));
+    windows.showAtStart();
+    TForm1& form = windows.main();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(programEndsWhile([&] { form.close(); }));
+    EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("322"));
+}
+
+TEST_F(MainWindowTest, StartsSignedOutWithTheConnectingHint) {
+    ProgramWindows windows(options());
+    TForm1& form = windows.main();
+    EXPECT_EQ(form.LabelLogin->text(), QStringLiteral("не подключен"));
+    EXPECT_EQ(form.LabelBalans->text(), QStringLiteral("баланс: 0 SMS"));
+    EXPECT_EQ(form.CoolTrayIcon1->toolTip(), QStringLiteral("Pelikon\nПодключение..."));
+    const QString bannerHint = QStringLiteral("Pelikon\n") + QString::fromUtf8(build::kSupportUrl);
+    EXPECT_EQ(form.Image1->toolTip(), bannerHint);
+    EXPECT_EQ(form.Image3->toolTip(), bannerHint);
+    EXPECT_EQ(form.valuesInEffect().gatewayAddress(), QString::fromUtf8(build::kServiceUrl));
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsCarryTheirHintsAsText) {
+    ProgramWindows windows(options());
+    const std::pair<const char*, const char*> buttons[] = {
+        {"ToolButton1", "Отправить SMS"},     {"ToolButton3", "Создание группы"},
+        {"ToolButton5", "Новый контакт"},     {"ToolButton10", "Поиск контакта"},
+        {"ToolButton8", "История сообщений"}, {"ToolButton7", "Настройки..."},
+        {"ToolButton9", "О программе..."},
+    };
+    for (const auto& [name, hint] : buttons) {
+        auto* button = windows.main().findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint)) << name;
+        EXPECT_EQ(button->defaultAction()->text(), QString::fromUtf8(hint)) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+}
+
+TEST_F(MainWindowTest, AboutBoxAndProgramPage) {
+    ProgramWindows windows(options());
+    windows.main().findChild<QToolButton*>(QStringLiteral("ToolButton9"))->click();
+    ASSERT_EQ(boxes_.boxes.size(), 1);
+    const BoxRequest& about = boxes_.boxes.front();
+    EXPECT_EQ(about.caption, QStringLiteral("Pelikon"));
+    EXPECT_EQ(about.icon, BoxIcon::Information);
+    const QStringList lines = about.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[0], QStringLiteral("Версия: 1.0 Beta (26.06.09)"));
+    EXPECT_EQ(lines[1], QStringLiteral("Разработчик: ") + QString::fromUtf8(build::kDeveloper));
+    EXPECT_EQ(lines[2], QStringLiteral("Поддержка: ") + QString::fromUtf8(build::kSupportUrl));
+    for (int empty : {3, 5, 7, 9, 11}) EXPECT_TRUE(lines[empty].isEmpty()) << empty;
+    EXPECT_TRUE(lines[12].startsWith(QStringLiteral("Для защиты от спама")));
+
+    QStringList opened;
+    const WebOpener previous = setWebOpener([&](const QString& url) { opened << url; });
+    windows.main().findChild<QAction*>(QStringLiteral("N4"))->trigger();
+    setWebOpener(previous);
+    EXPECT_EQ(opened, QStringList{QString::fromUtf8(build::kServiceUrl) +
+                                  QStringLiteral("/page.asp?page=soft&id=345")});
+    EXPECT_EQ(boxes_.boxes.size(), 1);  // opening the page reports nothing
+}
+
+TEST_F(MainWindowTest, TrayMenuHoldsItsCommandsInOrder) {
+    ProgramWindows windows(options());
+    QStringList texts;
+    for (QAction* action : windows.main().PopupMenu1->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(
+        texts,
+        (QStringList{QStringLiteral("Список контактов"), QStringLiteral("Пополнить баланс SMS"),
+                     QStringLiteral("-"), QStringLiteral("Настройки..."),
+                     QStringLiteral("Обновить программу"), QStringLiteral("Завершить работу")}));
+    EXPECT_EQ(windows.main().PopupMenu1->defaultAction()->objectName(), QStringLiteral("N1"));
+}
+
+TEST_F(MainWindowTest, TreeMenuDeletesAGroupWithItsContactsOnlyAfterConfirmation) {
+    {
+        ContactBook seed;
+        seed.open(options().databasePath);
+        const QString insert =
+            QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)");
+        seed.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"),
+                     {QStringLiteral("Клиенты \"VIP\"")});
+        seed.reopenContacts();
+        int group = 0;
+        for (int n = 1; n <= seed.recordCount(); ++n) {
+            seed.moveTo(n);
+            if (seed.current()->name == QStringLiteral("Клиенты \"VIP\""))
+                group = seed.current()->id;
+        }
+        ASSERT_NE(group, 0);
+        seed.execute(insert, {group, QStringLiteral("Иван"), QStringLiteral("79001234567")});
+    }
+
+    ProgramWindows windows(options());
+    TForm1& form = windows.main();
+    ContactTreeModel& model = *qobject_cast<ContactTreeModel*>(form.DTADOTree1->model());
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex vip = model.index(1, 0);
+    EXPECT_EQ(vip.data().toString(), QStringLiteral("Клиенты \"VIP\""));
+    QAction* n9 = form.findChild<QAction*>(QStringLiteral("N9"));
+
+    form.DTADOTree1->setCurrentIndex(vip);
+    ASSERT_EQ(form.book().current()->name, QStringLiteral("Клиенты \"VIP\""));
+    boxes_.answer = BoxAnswer::No;
+    n9->trigger();
+    ASSERT_EQ(boxes_.boxes.size(), 1);
+    EXPECT_EQ(boxes_.boxes.front().buttons, BoxButtons::YesNo);
+    EXPECT_EQ(model.rowCount(), 2);
+
+    form.DTADOTree1->setCurrentIndex(model.index(1, 0));
+    boxes_.answer = BoxAnswer::Yes;
+    n9->trigger();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(form.book().recordCount(), 1);  // the contact went with its group
+    // Reopening puts the focus on the first row of the table.
+    EXPECT_EQ(form.DTADOTree1->currentIndex().data().toString(), QStringLiteral("Общая"));
+
+    // The general group is never deleted, and nothing is asked.
+    n9->trigger();
+    EXPECT_EQ(boxes_.boxes.size(), 2);
+    EXPECT_EQ(form.book().recordCount(), 1);
+}
+
+TEST_F(MainWindowTest, ABookThatCannotBeOpenedIsReportedByName) {
+    const QString path = data_.filePath(QStringLiteral("pelko.lst"));
+    {
+        QFile junk(path);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a contact book, just some text that is long enough");
+    }
+    try {
+        ProgramWindows windows(options());
+        FAIL() << "a foreign file opened as a book";
+    } catch (const BookError& error) {
+        EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace pelikon
