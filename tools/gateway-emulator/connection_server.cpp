@@ -47,7 +47,7 @@ bool plainTarget(std::string_view target) {
 }  // namespace
 
 class SocketStream final : public httplib::Stream {
-public:
+  public:
     enum class Head { Ready, Closed, Stopped, TimedOut, TooLarge };
 
     SocketStream(int fd, int wakeFd, const std::atomic<bool>& stopping)
@@ -134,7 +134,7 @@ public:
     }
     socket_t socket() const override { return fd_; }
 
-private:
+  private:
     // False on time-out and once the server is stopping.
     bool wait(short events, std::chrono::milliseconds timeout) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -186,7 +186,9 @@ void ConnectionServer::shutdown() {
     stop();
 }
 
-ConnectionInfo* ConnectionServer::current() { return currentConnection; }
+ConnectionInfo* ConnectionServer::current() {
+    return currentConnection;
+}
 
 bool ConnectionServer::process_and_close_socket(socket_t sock) {
     ConnectionInfo info;

@@ -17,8 +17,8 @@ class SocketStream;
 
 // The connection a handler is running on; valid for the duration of the handler call.
 struct ConnectionInfo {
-    int id = 0;            // 1 for the first connection accepted
-    std::string head;      // the current request's head, as received
+    int id = 0;        // 1 for the first connection accepted
+    std::string head;  // the current request's head, as received
     bool keepAlive = false;
     SocketStream* stream = nullptr;
 
@@ -27,7 +27,7 @@ struct ConnectionInfo {
 };
 
 class ConnectionServer : public httplib::Server {
-public:
+  public:
     explicit ConnectionServer(std::chrono::seconds idleTimeout);
     ~ConnectionServer() override;
 
@@ -38,7 +38,7 @@ public:
     // The connection served on the calling thread, or null outside a handler.
     static ConnectionInfo* current();
 
-private:
+  private:
     bool process_and_close_socket(socket_t sock) override;
 
     std::chrono::seconds idleTimeout_;

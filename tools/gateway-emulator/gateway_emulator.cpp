@@ -122,7 +122,9 @@ Fault Fault::stallFor(std::chrono::milliseconds duration) {
     f.stall = duration;
     return f;
 }
-Fault Fault::stallUntilStop() { return stallFor(std::chrono::milliseconds(0)); }
+Fault Fault::stallUntilStop() {
+    return stallFor(std::chrono::milliseconds(0));
+}
 Fault Fault::redirect(int hops, std::string cookie) {
     Fault f;
     f.kind = FaultKind::Redirect;
@@ -230,9 +232,9 @@ struct GatewayEmulator::Impl {
         if (findAccount(email) != nullptr) return "err1";
         Account account{email, newPassword(), 0};
         config.accounts.push_back(account);
-        sendMail({email, "Pelikon: регистрация",
-                  "Вы зарегистрированы в Pelikon.\nЛогин: " + email +
-                      "\nПароль: " + account.password});
+        sendMail(
+            {email, "Pelikon: регистрация",
+             "Вы зарегистрированы в Pelikon.\nЛогин: " + email + "\nПароль: " + account.password});
         return "ok";
     }
 
@@ -302,7 +304,8 @@ struct GatewayEmulator::Impl {
     // Returns the reason when the request cannot be applied.
     std::string admin(std::string_view path, const std::vector<Param>& params) {
         const auto value = [&](std::string_view key) { return valueOf(params, key); };
-        const auto number = [&](std::string_view key, long long fallback) -> std::optional<long long> {
+        const auto number = [&](std::string_view key,
+                                long long fallback) -> std::optional<long long> {
             const Param* p = findParam(params, key);
             return p == nullptr ? std::optional(fallback) : wholeNumber(p->value);
         };
@@ -471,9 +474,9 @@ struct GatewayEmulator::Impl {
                     break;  // then the normal reply
                 }
                 case FaultKind::Redirect:
-                    return redirect(fault->location.empty() ? hop(fault->hops - 1)
-                                                            : fault->location,
-                                    fault->cookie);
+                    return redirect(
+                        fault->location.empty() ? hop(fault->hops - 1) : fault->location,
+                        fault->cookie);
                 case FaultKind::Body:
                     return answer(200, fault->body);
                 case FaultKind::Truncated: {
@@ -483,8 +486,8 @@ struct GatewayEmulator::Impl {
                     res.status = 200;
                     res.set_content_provider(
                         fault->body.size(), kContentType,
-                        [body = fault->body, sent = fault->sent, started](
-                            std::size_t, std::size_t, httplib::DataSink& sink) {
+                        [body = fault->body, sent = fault->sent, started](std::size_t, std::size_t,
+                                                                          httplib::DataSink& sink) {
                             if (*started) {
                                 if (ConnectionInfo* c = ConnectionServer::current())
                                     c->dropResponse();
@@ -527,9 +530,12 @@ struct GatewayEmulator::Impl {
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 };
 
-GatewayEmulator::GatewayEmulator(Config config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+GatewayEmulator::GatewayEmulator(Config config)
+    : impl_(std::make_unique<Impl>(std::move(config))) {}
 
-GatewayEmulator::~GatewayEmulator() { stop(); }
+GatewayEmulator::~GatewayEmulator() {
+    stop();
+}
 
 int GatewayEmulator::start(int port) {
     if (impl_->server) throw std::runtime_error("the gateway emulator is already running");
@@ -540,8 +546,7 @@ int GatewayEmulator::start(int port) {
     });
     const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
                                 : (server->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+    if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
@@ -574,7 +579,9 @@ void GatewayEmulator::stop() {
     impl_->server.reset();
 }
 
-bool GatewayEmulator::running() const { return impl_->server != nullptr; }
+bool GatewayEmulator::running() const {
+    return impl_->server != nullptr;
+}
 
 int GatewayEmulator::port() const {
     std::lock_guard lock(impl_->mutex);

@@ -24,11 +24,11 @@ struct Config {
     std::vector<std::string> senders;  // in the order the sender-names reply lists them
     std::string price = "1.50";        // sent as written
     int shopCode = 345;
-    int commissionPercent = 5;              // kept back from what the recipient of a transfer gets
+    int commissionPercent = 5;  // kept back from what the recipient of a transfer gets
     std::vector<std::string> failingNumbers;  // a send to one of these answers "err2"
     bool overloaded = false;                  // every send answers "err3"
-    bool printMail = true;     // the mail the gateway would send goes to stdout as well
-    bool logRequests = false;  // one line per request on stdout
+    bool printMail = true;                 // the mail the gateway would send goes to stdout as well
+    bool logRequests = false;              // one line per request on stdout
     std::chrono::seconds idleTimeout{30};  // an idle kept-alive connection is closed after this
 
     // The demo account demo@pelikon.example (password demo, 100 messages) and the senders
@@ -53,7 +53,7 @@ struct Fault {
     int hops = 1;                        // redirects before the normal reply
     std::string location;                // fixed Location for a single redirect instead
     std::string cookie = "emulator-session=1";
-    std::string body;  // raw bytes on the wire (Body, Truncated)
+    std::string body;      // raw bytes on the wire (Body, Truncated)
     std::size_t sent = 0;  // Truncated: how many body bytes actually go out
 
     static Fault httpStatus(int code = 500);
@@ -102,8 +102,8 @@ struct SentMessage {
     std::string sender;
     std::vector<std::string> numbers;  // the numbers it went to
     std::vector<std::string> failedNumbers;
-    std::string text;      // with the client's "*1" and "*2" turned back into "?" and "="
-    std::string wireText;  // as it arrived
+    std::string text;        // with the client's "*1" and "*2" turned back into "?" and "="
+    std::string wireText;    // as it arrived
     long long smsCount = 0;  // what the account was charged
 };
 
@@ -114,7 +114,7 @@ struct Mail {
 };
 
 class GatewayEmulator {
-public:
+  public:
     explicit GatewayEmulator(Config config = {});
     ~GatewayEmulator();
     GatewayEmulator(const GatewayEmulator&) = delete;
@@ -151,7 +151,7 @@ public:
     void clearRecord();
     int connectionCount() const;  // accepted since start() or the last clearRecord()
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -56,8 +56,7 @@ std::string fromWindows1251(std::string_view bytes) {
 
 std::string toWindows1251(std::string_view utf8) {
     QStringEncoder encoder("windows-1251");
-    const QByteArray bytes =
-        encoder(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    const QByteArray bytes = encoder(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
     return bytes.toStdString();
 }
 

@@ -24,6 +24,8 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "gateway/core/gateway_client.h"
+#include "gateway/core/sender_list.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -95,6 +97,8 @@ void TForm1::FormCreate() {
 
     settings_ = std::make_unique<SettingsStore>(options_.settings);
     values_ = new ValuesInEffect(this);
+    gateway_ = std::make_unique<GatewayClient>();
+    senders_ = new SenderList(this);
 
     const QString section = QString::fromLatin1(kSection);
     resize(settings_->ReadInteger(section, QStringLiteral("Width"), kMinWidth),
@@ -329,6 +333,13 @@ void TForm1::buildTray() {
                 if (reason == QSystemTrayIcon::DoubleClick && n1->isEnabled()) N1Click();
             });
     if (options_.trayAvailable) CoolTrayIcon1->show();
+}
+
+void TForm1::showAccount(const QString& login, const QString& balanceText) {
+    LabelLogin->setText(login);
+    LabelBalans->setText(balanceText);
+    CoolTrayIcon1->setToolTip(QStringLiteral("Pelikon\n") + LabelLogin->text() + u'\n' +
+                              LabelBalans->text());
 }
 
 void TForm1::LoadsTimer() {

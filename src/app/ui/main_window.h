@@ -17,6 +17,8 @@ namespace pelikon {
 
 class ContactBook;
 class ContactTree;
+class GatewayClient;
+class SenderList;
 class ValuesInEffect;
 class TForm2;
 class TForm3;
@@ -66,6 +68,8 @@ class TForm1 : public QWidget {
     SettingsStore& settings() { return *settings_; }
     ContactBook& book() { return *book_; }
     ValuesInEffect& valuesInEffect() { return *values_; }
+    GatewayClient& gateway() { return *gateway_; }
+    SenderList& senders() { return *senders_; }
     ContactTree& contactTree() { return *tree_; }
     QSystemTrayIcon& trayIcon() { return *CoolTrayIcon1; }
     bool trayAvailable() const { return options_.trayAvailable; }
@@ -91,6 +95,9 @@ class TForm1 : public QWidget {
     void N2Click();
     void N9Click();
     void N11Click();
+
+    // A successful sign-in: the login and balance bar and the tray hint show the account.
+    void showAccount(const QString& login, const QString& balanceText);
 
     // A second start asks for the window: a visible one comes forward.
     void bringForward();
@@ -122,6 +129,8 @@ class TForm1 : public QWidget {
     std::unique_ptr<SettingsStore> settings_;
     ContactBook* book_ = nullptr;
     ValuesInEffect* values_ = nullptr;
+    std::unique_ptr<GatewayClient> gateway_;
+    SenderList* senders_ = nullptr;
     ContactTree* tree_ = nullptr;
     Windows windows_;
 

@@ -21,7 +21,13 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     form1_->valuesInEffect().load(form1_->settings());
     dialogs_.settings = new TForm4(form1_.get());
     dialogs_.send = new TForm5(form1_.get());
-    dialogs_.signIn = new TForm6(form1_.get());
+    TForm1* main = form1_.get();
+    dialogs_.signIn = new TForm6(
+        AccountContext{main->gateway(), main->settings(), main->valuesInEffect(), main->senders(),
+                       [main](const QString& login, const QString& balance) {
+                           main->showAccount(login, balance);
+                       }},
+        main);
     dialogs_.search = new TForm7(form1_.get());
     dialogs_.transfer = new TForm8(form1_.get());
     dialogs_.history = new TForm9(form1_.get());
