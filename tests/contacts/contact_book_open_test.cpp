@@ -99,6 +99,9 @@ struct ForeignFile {
     const char* engineSays;  // a fragment of the engine's own complaint
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ForeignFile& file, std::ostream* os) { *os << file.what; }
+
 class ContactBookForeignFile : public ::testing::TestWithParam<ForeignFile> {};
 
 TEST_P(ContactBookForeignFile, IsReportedWithItsPathAndLeftUntouched) {
