@@ -45,7 +45,9 @@ struct DeleteCase {
     std::vector<const char*> removed;
 };
 
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.row; }
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.row;
+}
 
 class ContactBookDeleteRule : public ContactBookDelete,
                               public ::testing::WithParamInterface<DeleteCase> {

@@ -100,7 +100,9 @@ struct ForeignFile {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const ForeignFile& file, std::ostream* os) { *os << file.what; }
+void PrintTo(const ForeignFile& file, std::ostream* os) {
+    *os << file.what;
+}
 
 class ContactBookForeignFile : public ::testing::TestWithParam<ForeignFile> {};
 

@@ -150,19 +150,21 @@ TEST_F(SendTest, AnEmptyGroupSendsNothingAndCostsNothing) {
 }
 
 TEST_F(SendTest, AHugeGroupFitsInOneRequest) {
+    gateway.setBalance(kAnna, 1000);
     Send send;
     send.numbers.clear();
     for (int i = 0; i < 600; ++i) send.numbers += std::to_string(79000000000LL + i) + ",";
     send.count = "600";
     send.message.clear();
     for (int i = 0; i < 470; ++i) send.message += "Ж";
-    ASSERT_GT(send.query().size(), 10000u);  // beyond the usual request-line limits
+    ASSERT_GT(send.query().size(), 8192u);  // beyond httplib's own request-line limit
 
     EXPECT_EQ(ask(send.query()).body, "ok");
     ASSERT_EQ(gateway.messages().size(), 1u);
     EXPECT_EQ(gateway.messages()[0].numbers.size(), 600u);
     EXPECT_EQ(gateway.messages()[0].numbers.back(), "79000000599");
     EXPECT_EQ(gateway.messages()[0].text, send.message);
+    EXPECT_EQ(gateway.account(kAnna)->balance, 1000 - 600);
     EXPECT_EQ(gateway.requests()[0].target.size(), send.query().size() + 17);
 }
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -168,6 +169,11 @@ ConnectionServer::ConnectionServer(std::chrono::seconds idleTimeout) : idleTimeo
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a wake-up pipe");
     // Stalled requests and kept-alive connections each hold a worker.
     new_task_queue = [] { return new httplib::ThreadPool(24); };
+    // httplib's default adds SO_REUSEPORT, which would let a second emulator share a port.
+    set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     set_keep_alive_timeout(idleTimeout.count());
     set_keep_alive_max_count(1000);
 }
@@ -191,6 +197,10 @@ ConnectionInfo* ConnectionServer::current() {
 }
 
 bool ConnectionServer::process_and_close_socket(socket_t sock) {
+    // httplib writes head and body separately; without this each reply on a kept-alive
+    // connection would wait out the peer's delayed ACK.
+    const int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     ConnectionInfo info;
     info.id = ++accepted_;
     SocketStream stream(sock, wake_[0], stopping_);

@@ -1,0 +1,156 @@
+// The request frame against the gateway emulator over real HTTP on 127.0.0.1.
+#include "gateway/core/gateway_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/gateway_query.h"
+
+namespace pelikon {
+namespace {
+
+using emulator::Fault;
+using emulator::GatewayEmulator;
+
+class GatewayClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto config = emulator::Config::demo();
+        config.printMail = false;
+        server_ = std::make_unique<GatewayEmulator>(config);
+        server_->start();
+    }
+
+    QByteArray signInAddress() const {
+        return gatewayAddress(
+            QString::fromStdString(server_->baseUrl()),
+            {{"login", QStringLiteral("demo@pelikon.example")}, {"pasw", QStringLiteral("demo")}});
+    }
+
+    std::unique_ptr<GatewayEmulator> server_;
+};
+
+TEST_F(GatewayClientTest, SendsAnHttp10GetWithTheFixedHeaders) {
+    GatewayClient client;
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+
+    const auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests.front();
+    EXPECT_EQ(request.requestLine,
+              "GET /shlus/shlus.asp?login=demo%40pelikon.example&pasw=demo HTTP/1.0");
+    const std::vector<emulator::Header> expected = {
+        {"Host", "127.0.0.1:" + std::to_string(server_->port())},
+        {"Connection", "keep-alive"},
+        {"Content-Type", "text/html"},
+        {"Accept", "text/html, */*"},
+        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+    };
+    EXPECT_EQ(request.headers, expected);
+}
+
+TEST_F(GatewayClientTest, FollowsARedirectAndSendsItsCookieFromThenOn) {
+    GatewayClient client;
+    server_->failNext(1, Fault::redirect(1, "sid=42"));
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+
+    const auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(requests[0].header("Cookie"));
+    EXPECT_EQ(requests[1].header("Cookie"), "sid=42");  // the redirected request
+    EXPECT_EQ(requests[2].header("Cookie"), "sid=42");  // a later request of the run
+}
+
+TEST_F(GatewayClientTest, FifteenRedirectsAreFollowedSixteenFail) {
+    GatewayClient client;
+    server_->failNext(1, Fault::redirect(15));
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+    EXPECT_EQ(client.lastAttemptCount(), 1);
+
+    server_->failNext(5, Fault::redirect(16));
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+}
+
+TEST_F(GatewayClientTest, FailedAttemptsAreRetriedUpToFive) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        int faults;
+        QString reply;
+        int attempts;
+    };
+    const Case cases[] = {
+        {"500 once", Fault::httpStatus(500), 1, QStringLiteral("100"), 2},
+        {"404 four times", Fault::httpStatus(404), 4, QStringLiteral("100"), 5},
+        {"dropped five times", Fault::drop(), 5, QString(), 5},
+        {"500 five times", Fault::httpStatus(500), 5, QString(), 5},
+        {"cut off mid-reply", Fault::truncated("12345", 2), 1, QStringLiteral("100"), 2},
+    };
+    for (const Case& c : cases) {
+        server_->clearRecord();
+        server_->clearFaults();
+        server_->failNext(c.faults, c.fault);
+        GatewayClient client;
+        EXPECT_EQ(client.request(signInAddress()), c.reply) << c.what;
+        EXPECT_EQ(client.lastAttemptCount(), c.attempts) << c.what;
+        EXPECT_EQ(server_->requests().size(), static_cast<size_t>(c.attempts)) << c.what;
+    }
+}
+
+TEST_F(GatewayClientTest, AnEmptySuccessfulReplyEndsTheSeriesAtOnce) {
+    GatewayClient client;
+    server_->failNext(1, Fault::fixedBody(""));
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 1);
+    EXPECT_EQ(server_->requests().size(), 1u);
+}
+
+TEST_F(GatewayClientTest, RepliesAreDecodedFromWindows1251AndNeverTrimmed) {
+    GatewayClient client;
+    server_->failNext(1, Fault::fixedBody("\xcf\xf0\xe8\xe2\xe5\xf2 | 150\r\n"));
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("Привет | 150\r\n"));
+}
+
+TEST_F(GatewayClientTest, KeepsOneConnectionAndReplacesItAfterAFailure) {
+    GatewayClient client;
+    client.request(signInAddress());
+    client.request(signInAddress());
+    auto requests = server_->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].connection, requests[1].connection);
+
+    server_->failNext(1, Fault::httpStatus(500));
+    client.request(signInAddress());
+    requests = server_->requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[2].connection, requests[1].connection);  // the failing one
+    EXPECT_NE(requests[3].connection, requests[2].connection);  // a fresh connection after it
+}
+
+TEST_F(GatewayClientTest, ASilentServerCostsTheTimeOutPerAttempt) {
+    GatewayClient::Options options;
+    options.idleTimeout = std::chrono::seconds(1);
+    options.attempts = 2;
+    options.pauseAfterFailure = std::chrono::milliseconds(0);
+    GatewayClient client(options);
+    server_->failNext(2, Fault::stallUntilStop());
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 2);
+}
+
+TEST_F(GatewayClientTest, NoServerGivesAnEmptyReplyAfterFiveAttempts) {
+    const int port = server_->port();
+    server_->stop();
+    GatewayClient client;
+    const QByteArray address = gatewayAddress(QStringLiteral("http://127.0.0.1:%1").arg(port),
+                                              {{"ot", QStringLiteral("1")}});
+    EXPECT_EQ(client.request(address), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+}
+
+}  // namespace
+}  // namespace pelikon
