@@ -1,0 +1,118 @@
+// Starting the program as a process: the command line and the single-instance rule.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// The program, started with its own runtime folder so the test never meets a real instance.
+class Program {
+  public:
+    Program(const QString& runtimeDir, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(env);
+        process_.setProgram(QStringLiteral(PELIKON_PROGRAM));
+        process_.setArguments(arguments);
+        process_.start();
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    QProcess& process() { return process_; }
+
+  private:
+    QProcess process_;
+};
+
+// A runtime folder private to the user, as the desktop session provides it.
+QString makeRuntimeDir(const QTemporaryDir& dir) {
+    const QString runtime = dir.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return runtime;
+}
+
+QStringList withBook(const QString& path) {
+    return {QStringLiteral("--database"), path};
+}
+
+bool waitForFile(const QString& path, int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (QFile::exists(path)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+TEST(CommandLine, PrintsTheVersionAndTheOptions) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    struct Case {
+        QStringList arguments;
+        QString printed;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--version")}, QStringLiteral("Pelikon 1.0.0.99")},
+        {{QStringLiteral("--help")}, QStringLiteral("--database <PATH>")},
+    };
+    for (const Case& c : cases) {
+        Program program(runtime, c.arguments);
+        ASSERT_TRUE(program.process().waitForFinished(20000));
+        EXPECT_EQ(program.process().exitCode(), 0);
+        EXPECT_TRUE(
+            QString::fromLocal8Bit(program.process().readAllStandardOutput()).contains(c.printed))
+            << c.printed.toStdString();
+    }
+}
+
+TEST(SecondInstance, EndsWithoutOpeningItsBook) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    const QString firstBook = dir.filePath(QStringLiteral("first/pelko.lst"));
+    const QString secondBook = dir.filePath(QStringLiteral("second/pelko.lst"));
+
+    Program first(runtime, withBook(firstBook));
+    ASSERT_TRUE(first.process().waitForStarted(10000));
+    // The first instance creates its book once it holds the instance lock.
+    ASSERT_TRUE(waitForFile(firstBook, 20000)) << "the first instance never opened its book";
+
+    Program second(runtime, withBook(secondBook));
+    ASSERT_TRUE(second.process().waitForFinished(20000)) << "the second instance kept running";
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(secondBook));
+    EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("second"))).exists());
+
+    // The first one still runs.
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+TEST(SecondInstance, IsRefusedWhateverItsOptions) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    const QString firstBook = dir.filePath(QStringLiteral("pelko.lst"));
+    Program first(runtime, withBook(firstBook));
+    ASSERT_TRUE(waitForFile(firstBook, 20000));
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--no-such-option")}, QStringList{QStringLiteral("--version")},
+          withBook(dir.filePath(QStringLiteral("other.lst")))}) {
+        Program second(runtime, arguments);
+        ASSERT_TRUE(second.process().waitForFinished(20000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(second.process().exitCode(), 0);
+        EXPECT_TRUE(second.process().readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(second.process().readAllStandardError().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.lst"))));
+}
+
+}  // namespace
