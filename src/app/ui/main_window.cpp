@@ -100,9 +100,14 @@ void TForm1::FormCreate() {
     gateway_ = std::make_unique<GatewayClient>();
     senders_ = new SenderList(this);
 
-    const QString section = QString::fromLatin1(kSection);
-    resize(settings_->ReadInteger(section, QStringLiteral("Width"), kMinWidth),
-           settings_->ReadInteger(section, QStringLiteral("Height"), kMinHeight));
+    // A settings file that cannot be read is reported; the window then takes its default size.
+    QSize size(kMinWidth, kMinHeight);
+    guarded(this, [&] {
+        const QString section = QString::fromLatin1(kSection);
+        size = QSize(settings_->ReadInteger(section, QStringLiteral("Width"), kMinWidth),
+                     settings_->ReadInteger(section, QStringLiteral("Height"), kMinHeight));
+    });
+    resize(size);
     placeBottomRight();
 
     Image1->setToolTip(bannerHint());

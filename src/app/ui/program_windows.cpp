@@ -1,6 +1,7 @@
 #include "app/ui/program_windows.h"
 
 #include "app/core/values_in_effect.h"
+#include "app/seams/message_box.h"
 #include "app/ui/settings_dialog.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
@@ -18,7 +19,7 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     dialogs_.group = new TForm2(form1_.get());
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
-    form1_->valuesInEffect().load(form1_->settings());
+    guarded(form1_.get(), [this] { form1_->valuesInEffect().load(form1_->settings()); });
     dialogs_.settings = new TForm4(form1_.get());
     dialogs_.send = new TForm5(form1_.get());
     TForm1* main = form1_.get();
