@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -98,6 +100,21 @@ TEST_F(MainWindowTest, StoredSizeIsUsedWithinTheMinimum) {
         EXPECT_EQ(windows.main().size(), c.expected) << c.width << "x" << c.height;
         EXPECT_EQ(windows.main().frameGeometry().right(), screen.right()) << c.width;
     }
+}
+
+TEST_F(MainWindowTest, AnUnreadableStoredSizeIsReportedAndTheDefaultUsed) {
+    QDir().mkpath(QFileInfo(settings_.file()).path());
+    QFile file(settings_.file());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nWidth=500, 600\nHeight=400\n");
+    file.close();
+
+    ProgramWindows windows(options());
+    EXPECT_EQ(windows.main().size(), QSize(322, 248));
+    ASSERT_FALSE(boxes_.boxes.isEmpty());
+    EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Error);
+    EXPECT_TRUE(boxes_.boxes.front().text.contains(QStringLiteral("Width")))
+        << boxes_.boxes.front().text.toStdString();
 }
 
 TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
