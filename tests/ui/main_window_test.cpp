@@ -120,6 +120,7 @@ TEST_F(MainWindowTest, AnUnreadableStoredSizeIsReportedAndTheDefaultUsed) {
 TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
     ProgramWindows windows(options(/*tray=*/true));
     TForm1& form = windows.main();
+    form.Loads->stop();  // no start-up sign-in here
     form.N1Click();
     ASSERT_TRUE(form.isVisible());
     form.resize(400, 300);
@@ -142,6 +143,7 @@ TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
 TEST_F(MainWindowTest, EndProgramStoresTheSizeAlsoWhenHidden) {
     ProgramWindows windows(options(/*tray=*/true));
     TForm1& form = windows.main();
+    form.Loads->stop();  // no start-up sign-in here
     form.resize(450, 320);
     ASSERT_FALSE(form.isVisible());
 
@@ -158,6 +160,7 @@ TEST_F(MainWindowTest, WithoutTrayTheWindowShowsAndClosingEnds) {
     ProgramWindows windows(options(/*tray=*/false));
     windows.showAtStart();
     TForm1& form = windows.main();
+    form.Loads->stop();  // no start-up sign-in here
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(programEndsWhile([&] { form.close(); }));
     EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("322"));

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include "app/core/values_in_effect.h"
@@ -30,6 +31,8 @@ class SignInEndToEnd : public ::testing::Test {
             QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
         options.trayAvailable = true;
         windows_ = std::make_unique<ProgramWindows>(options);
+        // The start-up sign-in would open the account dialog while a request lets events run.
+        windows_->main().Loads->stop();
         windows_->main().valuesInEffect().setGatewayAddress(
             QString::fromStdString(server_->baseUrl()));
     }

@@ -314,19 +314,19 @@ void TForm1::buildTray() {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* n1 =
-        addCommand(QStringLiteral("N1"), QStringLiteral("Список контактов"), {}, &TForm1::N1Click);
-    QFont bold = n1->font();
+    N1 = addCommand(QStringLiteral("N1"), QStringLiteral("Список контактов"), {}, &TForm1::N1Click);
+    QFont bold = N1->font();
     bold.setBold(true);
-    n1->setFont(bold);
-    PopupMenu1->addAction(n1);
-    PopupMenu1->setDefaultAction(n1);
+    N1->setFont(bold);
+    PopupMenu1->addAction(N1);
+    PopupMenu1->setDefaultAction(N1);
     PopupMenu1->addAction(addCommand(QStringLiteral("SMS3"), QStringLiteral("Пополнить баланс SMS"),
                                      {}, &TForm1::SMS2Click));
     QAction* n6 = PopupMenu1->addSeparator();
     n6->setObjectName(QStringLiteral("N6"));
-    PopupMenu1->addAction(addCommand(QStringLiteral("N3"), QStringLiteral("Настройки..."), {},
-                                     &TForm1::ToolButton7Click));
+    N3 = addCommand(QStringLiteral("N3"), QStringLiteral("Настройки..."), {},
+                    &TForm1::ToolButton7Click);
+    PopupMenu1->addAction(N3);
     PopupMenu1->addAction(addCommand(QStringLiteral("N4"), QStringLiteral("Обновить программу"), {},
                                      &TForm1::N4Click));
     PopupMenu1->addAction(
@@ -334,10 +334,15 @@ void TForm1::buildTray() {
     CoolTrayIcon1->setContextMenu(PopupMenu1);
 
     connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this,
-            [this, n1](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && n1->isEnabled()) N1Click();
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick && N1->isEnabled()) N1Click();
             });
     if (options_.trayAvailable) CoolTrayIcon1->show();
+}
+
+void TForm1::setTrayCommandsEnabled(bool enabled) {
+    N1->setEnabled(enabled);
+    N3->setEnabled(enabled);
 }
 
 void TForm1::showAccount(const QString& login, const QString& balanceText) {
@@ -465,7 +470,10 @@ void TForm1::ToolButton8Click() {
     windows_.history->raise();
 }
 void TForm1::ToolButton7Click() {
-    if (windows_.settings) windows_.settings->exec();
+    if (!windows_.settings) return;
+    windows_.settings->exec();
+    // Whatever closed the dialog, the bar shows the login in effect.
+    LabelLogin->setText(values_->login());
 }
 void TForm1::SMS2Click() {
     if (windows_.buy) windows_.buy->exec();

@@ -96,6 +96,9 @@ class TForm1 : public QWidget {
     void N9Click();
     void N11Click();
 
+    // The tray commands that wait while the account dialog is up.
+    void setTrayCommandsEnabled(bool enabled);
+
     // A successful sign-in: the login and balance bar and the tray hint show the account.
     void showAccount(const QString& login, const QString& balanceText);
 
@@ -148,6 +151,8 @@ class TForm1 : public QWidget {
     QTreeView* DTADOTree1 = nullptr;
     QSystemTrayIcon* CoolTrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N3 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;
     QTimer* Loads = nullptr;

@@ -1,7 +1,5 @@
 #include "app/ui/program_windows.h"
 
-#include "app/core/values_in_effect.h"
-#include "app/seams/message_box.h"
 #include "app/ui/settings_dialog.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
@@ -19,16 +17,20 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     dialogs_.group = new TForm2(form1_.get());
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
-    guarded(form1_.get(), [this] { form1_->valuesInEffect().load(form1_->settings()); });
-    dialogs_.settings = new TForm4(form1_.get());
+    dialogs_.settings = new TForm4(form1_->settings(), form1_->valuesInEffect(), form1_.get());
     dialogs_.send = new TForm5(form1_.get());
     TForm1* main = form1_.get();
     dialogs_.signIn = new TForm6(
         AccountContext{main->gateway(), main->settings(), main->valuesInEffect(), main->senders(),
                        [main](const QString& login, const QString& balance) {
                            main->showAccount(login, balance);
-                       }},
+                       },
+                       [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
+                       [main] { main->N5Click(); }},
         main);
+    QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
+    QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
+    dialogs_.settings->setSignInDialog(dialogs_.signIn);
     dialogs_.search = new TForm7(form1_.get());
     dialogs_.transfer = new TForm8(form1_.get());
     dialogs_.history = new TForm9(form1_.get());

@@ -1,15 +1,306 @@
 #include "gateway/ui/sign_in_dialog.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/core/error.h"
+#include "app/core/settings_store.h"
 #include "app/core/values_in_effect.h"
+#include "app/seams/icons.h"
 #include "app/seams/message_box.h"
-#include "app/seams/window_shell.h"
+#include "gateway/core/gateway_client.h"
+#include "gateway/core/gateway_query.h"
 #include "gateway/core/sign_in.h"
+#include "gateway/ui/windows1251_validator.h"
 
 namespace pelikon {
+namespace {
+
+const QString kMailWillCome = QStringLiteral(
+    "На указанный e-mail через несколько минут придёт пароль для доступа к системе.");
+const QString kUseRecovery = QStringLiteral(
+    "Если Вы являетесь владельцем данного e-mail, воспользуйтесь востановлением пароля!");
+
+// The wait cursor for as long as a handler runs, restored however it ends.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLineEdit* field(const QString& name, QLabel* label, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setValidator(new Windows1251Validator(edit));
+    label->setBuddy(edit);
+    return edit;
+}
+
+// A registration address must hold "@" and "." and must not hold "www." (case matters).
+bool plausibleEmail(const QString& email) {
+    return email.contains(u'@') && email.contains(u'.') && !email.contains(QLatin1String("www."));
+}
+
+}  // namespace
 
 TForm6::TForm6(AccountContext context, QWidget* parent)
-    : QDialog(parent), context_(std::move(context)) {
-    setUpUnfinishedWindow(*this, QStringLiteral("TForm6"), QStringLiteral("Авторизация"));
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      context_(std::move(context)) {
+    setObjectName(QStringLiteral("TForm6"));
+    setWindowTitle(QStringLiteral("Авторизация"));
+    buildLayout();
+    FormCreate();
+}
+
+void TForm6::buildLayout() {
+    setFixedSize(409, 319);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("Panel1"));
+    header->setAutoFillBackground(true);
+    QPalette white = header->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    header->setPalette(white);
+    auto* headerRow = new QHBoxLayout(header);
+    auto* picture = new QLabel(header);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(themedIcon(QStringLiteral("contact-new")).pixmap(32, 32));
+    headerRow->addWidget(picture, 0, Qt::AlignTop);
+    auto* headerText = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Учётная запись"), header);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setPixelSize(19);
+    title->setFont(titleFont);
+    headerText->addWidget(title);
+    headerText->addWidget(wrappedLabel(
+        QStringLiteral("Label2"),
+        QStringLiteral("введите логин (e-mail) и пароль для входа в систему или зарегистрируйте "
+                       "новую учётную запись"),
+        header));
+    headerRow->addLayout(headerText, 1);
+    layout->addWidget(header);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("Вход (авторизация в системе)"),
+                         QStringLiteral("Регистрация нового аккаунта"),
+                         QStringLiteral("Востановление пароля к системе")});
+    QFont bold = ComboBox1->font();
+    bold.setBold(true);
+    ComboBox1->setFont(bold);
+    ComboBox1->setAccessibleName(QStringLiteral("Действие"));
+    layout->addWidget(ComboBox1);
+    // Only a choice the user makes goes through the origin rule.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+
+    auto* signInPage = new QWidget(Notebook1);
+    signInPage->setObjectName(QStringLiteral("Default"));
+    auto* signInLayout = new QVBoxLayout(signInPage);
+    QLabel* label3 =
+        wrappedLabel(QStringLiteral("Label3"), QStringLiteral("Ваш логин (e-mail):"), signInPage);
+    Edit1 = field(QStringLiteral("Edit1"), label3, signInPage);
+    QLabel* label4 =
+        wrappedLabel(QStringLiteral("Label4"),
+                     QStringLiteral("Введите пароль полученный при регистрации:"), signInPage);
+    Edit2 = field(QStringLiteral("Edit2"), label4, signInPage);
+    Edit2->setEchoMode(QLineEdit::Password);
+    for (QWidget* w : std::initializer_list<QWidget*>{label3, Edit1, label4, Edit2})
+        signInLayout->addWidget(w);
+    signInLayout->addStretch(1);
+
+    auto* registrationPage = new QWidget(Notebook1);
+    registrationPage->setObjectName(QStringLiteral("Регистрация"));
+    auto* registrationLayout = new QVBoxLayout(registrationPage);
+    QLabel* label6 = wrappedLabel(
+        QStringLiteral("Label6"),
+        QStringLiteral("Введите Ваш e-mail в дальнейшем он будет использоваться в качестве логина "
+                       "в системе Pelikon:"),
+        registrationPage);
+    Edit3 = field(QStringLiteral("Edit3"), label6, registrationPage);
+    QLabel* label7 = wrappedLabel(QStringLiteral("Label7"), kMailWillCome, registrationPage);
+    QLabel* label5 = wrappedLabel(
+        QStringLiteral("Label5"),
+        QStringLiteral("Мы не занимаемся рассылкой мобильного спама! Информационная SMS-рассылка и "
+                       "SMS-реклама осуществляется только по подписке абонента, то есть только с "
+                       "его согласия!"),
+        registrationPage);
+    QFont small = label5->font();
+    small.setBold(true);
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    label5->setFont(small);
+    for (QWidget* w : std::initializer_list<QWidget*>{label6, Edit3, label7, label5})
+        registrationLayout->addWidget(w);
+    registrationLayout->addStretch(1);
+
+    auto* recoveryPage = new QWidget(Notebook1);
+    recoveryPage->setObjectName(QStringLiteral("Востановление пароля"));
+    auto* recoveryLayout = new QVBoxLayout(recoveryPage);
+    QLabel* label9 = wrappedLabel(
+        QStringLiteral("Label9"),
+        QStringLiteral("Введите Ваш логин (e-mail) указанный при регистрации:"), recoveryPage);
+    Edit4 = field(QStringLiteral("Edit4"), label9, recoveryPage);
+    QLabel* label8 = wrappedLabel(QStringLiteral("Label8"), kMailWillCome, recoveryPage);
+    for (QWidget* w : std::initializer_list<QWidget*>{label9, Edit4, label8})
+        recoveryLayout->addWidget(w);
+    recoveryLayout->addStretch(1);
+
+    Notebook1->addWidget(signInPage);
+    Notebook1->addWidget(registrationPage);
+    Notebook1->addWidget(recoveryPage);
+    layout->addWidget(Notebook1, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    Button2 = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
+    Button1 = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    layout->addWidget(buttons);
+}
+
+void TForm6::FormCreate() {
+    Tag = 0;
+    Notebook1->setCurrentIndex(SignInMode);
+    guarded(this, [this] { Edit1->setText(storedLogin()); });
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+    // Centred on the desktop, every time it opens.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.center() - rect().center());
+}
+
+void TForm6::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    FormHide();
+}
+
+void TForm6::FormShow() {
+    if (context_.setTrayCommandsEnabled) context_.setTrayCommandsEnabled(false);
+    if (context_.values.login().isEmpty()) selectMode(RegistrationMode);
+}
+
+void TForm6::FormHide() {
+    if (context_.setTrayCommandsEnabled) context_.setTrayCommandsEnabled(true);
+}
+
+void TForm6::selectMode(int mode) {
+    ComboBox1->setCurrentIndex(mode);
+    Notebook1->setCurrentIndex(mode);
+}
+
+void TForm6::ComboBox1Change() {
+    // Opened from the settings, the dialog is for new accounts and passwords only.
+    if (Tag == 1 && ComboBox1->currentIndex() == SignInMode)
+        ComboBox1->setCurrentIndex(RegistrationMode);
+    Notebook1->setCurrentIndex(ComboBox1->currentIndex());
+}
+
+void TForm6::reject() {
+    Button1Click();
+}
+
+void TForm6::Button1Click() {
+    if (Tag == 0 && context_.endProgram) context_.endProgram();
+    QDialog::reject();
+}
+
+void TForm6::Button2Click() {
+    const WaitCursor wait;
+    // The mode is read anew for each step: the user may change it while a request runs.
+    if (ComboBox1->currentIndex() == RegistrationMode) guarded(this, [this] { registerAccount(); });
+    if (ComboBox1->currentIndex() == RecoveryMode) guarded(this, [this] { recoverPassword(); });
+    if (ComboBox1->currentIndex() == SignInMode) guarded(this, [this] { signInByHand(); });
+}
+
+void TForm6::registerAccount() {
+    const QString email = Edit3->text();
+    if (!plausibleEmail(email)) {
+        showWarning(this, QStringLiteral("Данный e-mail не существует или введён неверно!"));
+        return;
+    }
+    const QString reply = context_.gateway.request(
+        gatewayAddress(context_.values.gatewayAddress(), {{"reg", email}}));
+    if (reply == QLatin1String("ok")) {
+        context_.settings.WriteString(QString::fromLatin1(kSection), QStringLiteral("login"),
+                                      email);
+        showInformation(
+            this, QStringLiteral("Вы успешно зарегистрировались в системе\n") + kMailWillCome);
+        if (Tag != 0) accept();
+    } else if (reply == QLatin1String("err1")) {
+        showInformation(
+            this, QStringLiteral("Указанный e-mail зарегистрирован в системе!\n") + kUseRecovery);
+    } else if (reply.isEmpty()) {
+        showWarning(this, noConnectionText());
+    }
+}
+
+void TForm6::recoverPassword() {
+    const QString email = Edit4->text();
+    const QString reply = context_.gateway.request(
+        gatewayAddress(context_.values.gatewayAddress(), {{"email", email}}));
+    if (reply == QLatin1String("ok")) {
+        context_.settings.WriteString(QString::fromLatin1(kSection), QStringLiteral("login"),
+                                      email);
+        showInformation(this, kMailWillCome);
+        if (Tag != 0) accept();
+    } else if (reply == QLatin1String("err1")) {
+        showInformation(this, QStringLiteral("Указанный e-mail за зарегистрирован в системе!\n") +
+                                  kUseRecovery);
+    } else if (reply.isEmpty()) {
+        showWarning(this, noConnectionText());
+    }
+}
+
+void TForm6::signInByHand() {
+    const QString login = Edit1->text();
+    const QString password = Edit2->text();
+    if (SignIn(login, password) < 0) return;
+    const QString section = QString::fromLatin1(kSection);
+    context_.settings.WriteString(section, QStringLiteral("login"), login);
+    // Signed in is signed in: a keyring that cannot keep the password is reported, and the
+    // next start asks for the password again.
+    guarded(this,
+            [&] { context_.settings.WriteString(section, QStringLiteral("pasw"), password); });
+    context_.values.setLogin(login);
+    context_.values.setPassword(password);
+    accept();
+}
+
+QString TForm6::storedLogin() const {
+    return context_.settings.ReadString(QString::fromLatin1(kSection), QStringLiteral("login"), {});
+}
+
+QString TForm6::storedPassword() const {
+    return context_.settings.ReadString(QString::fromLatin1(kSection), QStringLiteral("pasw"), {});
 }
 
 int TForm6::SignIn(const QString& login, const QString& password) {
@@ -20,6 +311,29 @@ int TForm6::SignIn(const QString& login, const QString& password) {
     };
     return pelikon::SignIn(context_.gateway, context_.values.gatewayAddress(), login, password,
                            context_.settings, context_.senders, view);
+}
+
+void TForm6::startupSignIn() {
+    guarded(this, [this] {
+        const QString section = QString::fromLatin1(kSection);
+        if (!context_.settings.ReadBool(section, QStringLiteral("enter"), false)) {
+            const QString password = storedPassword();
+            if (!password.isEmpty()) {
+                if (SignIn(storedLogin(), password) < 0) exec();
+                return;
+            }
+        }
+        Edit1->setText(storedLogin());
+        exec();
+    });
+}
+
+void TForm6::N11Click() {
+    guarded(this, [this] {
+        if (SignIn(storedLogin(), storedPassword()) < 0) exec();
+        // Once more with what is stored now, whatever happened above.
+        SignIn(storedLogin(), storedPassword());
+    });
 }
 
 }  // namespace pelikon

@@ -4,13 +4,22 @@
 
 #include "gateway/ui/account_context.h"
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
 namespace pelikon {
 
-// The account dialog: sign-in, registration and password recovery. Its SignIn is the one
-// sign-in routine of the program; its messages belong to this window.
+// The account dialog: sign-in, registration and password recovery, chosen in ComboBox1, each
+// with its page of Notebook1. Its SignIn is the one sign-in routine of the program; its
+// messages belong to this window. It also runs the start-up sign-in and the refresh.
 class TForm6 : public QDialog {
     Q_OBJECT
   public:
+    enum Mode { SignInMode = 0, RegistrationMode = 1, RecoveryMode = 2 };
+
     explicit TForm6(AccountContext context, QWidget* parent = nullptr);
 
     // Signs in with these credentials: the balance (0 or more), -1 refused, -2 no reply, or the
@@ -18,9 +27,49 @@ class TForm6 : public QDialog {
     // a refusal or a missing reply, and reloads the sender names in every case.
     int SignIn(const QString& login, const QString& password);
 
+    // Selects a mode and its page, as the program does (the origin rule does not apply).
+    void selectMode(int mode);
+
+    // Once per run, on the main window's first timer tick: signs in with the stored
+    // credentials, or asks for them.
+    void startupSignIn();
+    // "Обновить информацию": signs in with the stored credentials, asks for them when that
+    // fails, and signs in with the stored ones once more.
+    void N11Click();
+
+    // 0: opened by the program itself, so "Отмена" ends the program; 1: opened from the
+    // settings dialog, so "Отмена" only closes and sign-in mode is not offered.
     int Tag = 0;
 
+    void ComboBox1Change();
+    void Button1Click();
+    void Button2Click();
+
+    QComboBox* ComboBox1 = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QLineEdit* Edit1 = nullptr;      // login
+    QLineEdit* Edit2 = nullptr;      // password
+    QLineEdit* Edit3 = nullptr;      // registration e-mail
+    QLineEdit* Edit4 = nullptr;      // recovery e-mail
+    QPushButton* Button1 = nullptr;  // "Отмена"
+    QPushButton* Button2 = nullptr;  // "ОК"
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void reject() override;
+
   private:
+    void FormCreate();
+    void FormShow();
+    void FormHide();
+    void buildLayout();
+    void registerAccount();
+    void recoverPassword();
+    void signInByHand();
+    QString storedLogin() const;
+    QString storedPassword() const;
+
     AccountContext context_;
 };
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QValidator>
+
+namespace pelikon {
+
+// Accepts only text that Windows-1251 can carry, typed or pasted, so what the user sees in a
+// field that goes to the gateway is exactly what is sent.
+class Windows1251Validator : public QValidator {
+    Q_OBJECT
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+}  // namespace pelikon

@@ -1,0 +1,677 @@
+// The settings dialog, through the program's real windows: loading at start, the values in
+// effect, OK and cancel, the autostart switch, failing writes and the registration button.
+// The gateway is the in-process emulator; the settings live in a private folder and the
+// password in the test session's keyring.
+#include "app/ui/settings_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <ostream>
+
+#include "app/core/settings_store.h"
+#include "app/core/values_in_effect.h"
+#include "app/ui/program_windows.h"
+#include "gateway-emulator/gateway_emulator.h"
+#include "gateway/ui/sign_in_dialog.h"
+#include "pelikon/build_config.h"
+#include "support/box_recorder.h"
+#include "support/temp_env.h"
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace pelikon {
+namespace {
+
+using testing::BoxRecorder;
+using testing::TempSettings;
+
+const QString kUser = QStringLiteral("user@pelikon.example");
+const QString kPassword = QStringLiteral("s3cret-pw-42");
+
+QString serviceUrl() {
+    return QString::fromUtf8(build::kServiceUrl);
+}
+
+// Runs `whileShown` once `dialog` is up in its modal loop. A dialog it leaves open is closed
+// with -1, so that a test fails on the result instead of hanging.
+void whenShown(QDialog& dialog, const std::function<void()>& whileShown) {
+    QTimer::singleShot(0, &dialog, [&dialog, whileShown] {
+        whileShown();
+        if (dialog.isVisible()) dialog.done(-1);
+    });
+}
+
+// Shows `dialog` modally, runs `whileShown` in it and returns what exec() gave.
+int execWhile(QDialog& dialog, const std::function<void()>& whileShown) {
+    whenShown(dialog, whileShown);
+    return dialog.exec();
+}
+
+void pressKey(QWidget* widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+// Replaces the field's text as the user does: select all, then type or paste over it.
+void typeInto(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    field->insert(text);
+}
+
+class SettingsDialogTest : public ::testing::Test {
+  protected:
+    SettingsDialogTest() {
+        auto config = emulator::Config::demo();
+        config.printMail = false;
+        config.accounts.push_back({kUser.toStdString(), kPassword.toStdString(), 42});
+        server_ = std::make_unique<emulator::GatewayEmulator>(config);
+        server_->start();
+    }
+
+    TForm1::Options options() const {
+        TForm1::Options o;
+        o.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
+        o.settings.keyringService = keyring_;
+        o.settings.autostartDir = autostartDir();
+        o.settings.programPath = QStringLiteral("/opt/Pelikon SMS/pelko");
+        o.trayAvailable = true;
+        return o;
+    }
+
+    // A program start. The start-up sign-in is held back: each test signs in itself.
+    std::unique_ptr<ProgramWindows> start() const {
+        auto windows = std::make_unique<ProgramWindows>(options());
+        windows->main().Loads->stop();
+        return windows;
+    }
+
+    // A start whose gateway address in effect (and so the address field) is the emulator.
+    std::unique_ptr<ProgramWindows> startOnEmulator() const {
+        auto windows = start();
+        windows->main().valuesInEffect().setGatewayAddress(emulatorUrl());
+        return windows;
+    }
+
+    static TForm4& dialog(ProgramWindows& windows) { return *windows.dialogs().settings; }
+    static TForm6& signIn(ProgramWindows& windows) { return *windows.dialogs().signIn; }
+
+    QString emulatorUrl() const { return QString::fromStdString(server_->baseUrl()); }
+    QString autostartDir() const { return autostart_.filePath(QStringLiteral("autostart")); }
+    QString autostartEntry() const {
+        return QDir(autostartDir()).filePath(QStringLiteral("pelko.desktop"));
+    }
+
+    // The settings file as a plain INI reader sees it, without the store in between.
+    void storeRaw(const QString& name, const QString& value) const {
+        QSettings raw(settings_.file(), QSettings::IniFormat);
+        raw.setValue(name, value);
+    }
+    QVariant storedRaw(const QString& name) const {
+        const QSettings raw(settings_.file(), QSettings::IniFormat);
+        return raw.value(name);
+    }
+    QByteArray settingsFileBytes() const {
+        QFile in(settings_.file());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // The sign-in requests the emulator received (the sender-name queries left out).
+    std::vector<emulator::RecordedRequest> signIns() const {
+        std::vector<emulator::RecordedRequest> found;
+        for (const auto& request : server_->requests()) {
+            if (request.param("login") && request.param("pasw")) found.push_back(request);
+        }
+        return found;
+    }
+
+    TempSettings settings_;
+    BoxRecorder boxes_;
+    QTemporaryDir data_;
+    QTemporaryDir autostart_;
+    const QString keyring_ =
+        QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::unique_ptr<emulator::GatewayEmulator> server_;
+};
+
+TEST_F(SettingsDialogTest, WindowHasItsControlsTextsAndPlace) {
+    auto windows = start();
+    TForm4& form = dialog(*windows);
+
+    EXPECT_EQ(form.objectName(), QStringLiteral("TForm4"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Настройки"));
+    EXPECT_EQ(form.minimumSize(), QSize(365, 310));
+    EXPECT_EQ(form.maximumSize(), QSize(365, 310));
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect outer = form.frameGeometry();
+    EXPECT_EQ(outer.left(), screen.width() - outer.width());
+    EXPECT_EQ(outer.top(), screen.height() - outer.height() - 100);
+
+    const struct {
+        const char* name;
+        QRect geometry;
+    } placed[] = {
+        {"PageControl1", {11, 15, 345, 251}}, {"GroupBox2", {8, 4, 321, 211}},
+        {"Edit4", {16, 36, 289, 21}},         {"GroupBox1", {8, 4, 321, 213}},
+        {"Image2", {16, 16, 32, 32}},         {"Label3", {56, 17, 233, 31}},
+        {"Edit1", {16, 71, 204, 21}},         {"Edit2", {16, 116, 204, 21}},
+        {"Button3", {15, 175, 292, 25}},      {"Button1", {192, 276, 75, 25}},
+        {"Button2", {280, 276, 75, 25}},
+    };
+    for (const auto& c : placed) {
+        auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+    }
+    const struct {
+        const char* name;
+        QPoint at;
+    } topLeft[] = {{"Label5", {16, 20}}, {"CheckBox2", {16, 72}}, {"CheckBox3", {16, 99}},
+                   {"Label1", {16, 55}}, {"Label2", {16, 100}},   {"CheckBox1", {16, 148}}};
+    for (const auto& c : topLeft) {
+        auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->pos(), c.at) << c.name;
+    }
+
+    const std::pair<const char*, const char*> texts[] = {
+        {"Label5", "SMS шлюз для отправки сообщений:"},
+        {"Label3", "Для авторизации укажите логин и пароль или зарегистрируйте новый аккуант"},
+        {"Label1", "Логин (e-mail):"},
+        {"Label2", "Пароль:"},
+        {"CheckBox2", "Автозапуск программы в месте с Windows"},
+        {"CheckBox3", "Проверять обновление программы в Интернет"},
+        {"CheckBox1", "Требовать ввод пароля при запуске"},
+        {"Button3", "Регистрация нового аккаунта/Востановление пароля"},
+        {"Button1", "ОК"},
+        {"Button2", "Отмена"},
+    };
+    for (const auto& [name, text] : texts) {
+        const QObject* control = form.findChild<QObject*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->property("text").toString(), QString::fromUtf8(text)) << name;
+    }
+    const std::pair<const char*, const char*> buddies[] = {
+        {"Label5", "Edit4"}, {"Label1", "Edit1"}, {"Label2", "Edit2"}};
+    for (const auto& [label, field] : buddies) {
+        auto* widget = form.findChild<QLabel*>(QString::fromLatin1(label));
+        ASSERT_NE(widget, nullptr) << label;
+        ASSERT_NE(widget->buddy(), nullptr) << label;
+        EXPECT_EQ(widget->buddy()->objectName(), QString::fromLatin1(field)) << label;
+    }
+
+    ASSERT_EQ(form.PageControl1->count(), 2);
+    EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("Основные"));
+    EXPECT_EQ(form.PageControl1->widget(0), form.TabSheet2);
+    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("Подключение"));
+    EXPECT_EQ(form.PageControl1->widget(1), form.TabSheet1);
+    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(form.GroupBox2->parentWidget(), form.TabSheet2);
+    EXPECT_EQ(form.GroupBox1->parentWidget(), form.TabSheet1);
+    EXPECT_TRUE(form.GroupBox1->title().isEmpty());
+    EXPECT_TRUE(form.GroupBox2->title().isEmpty());
+    EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(form.Label3->wordWrap());
+    EXPECT_FALSE(form.Image2->pixmap().isNull());
+    EXPECT_TRUE(form.Button1->isDefault());
+}
+
+TEST_F(SettingsDialogTest, FieldsAreLoadedFromTheStoreAtCreation) {
+    const struct {
+        const char* ini;
+        QString login;
+        QString password;
+        QString address;
+        bool enter;
+        bool update;
+    } cases[] = {
+        // An empty store gives the defaults.
+        {"", "", "", serviceUrl(), false, true},
+        {"[General]\nlogin=user@pelikon.example\npasw=old-plain\nenter=1\nupdate=0\n"
+         "web=http://gw.example:8080\n",
+         kUser, "old-plain", "http://gw.example:8080", true, false},
+        // Any non-zero number is true; a value that is no number gives the default.
+        {"[General]\nlogin=пользователь@пеликан.рф\nenter=7\nupdate=abc\nweb=\n",
+         QStringLiteral("пользователь@пеликан.рф"), "", "", true, true},
+        {"[General]\nenter=0\nupdate=-1\n", "", "", serviceUrl(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        const TempSettings scope;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(scope.file()).path()));
+        QFile file(scope.file());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.ini);
+        file.close();
+
+        auto windows = start();
+        TForm4& form = dialog(*windows);
+        const ValuesInEffect& values = windows->main().valuesInEffect();
+        EXPECT_EQ(form.Edit1->text(), c.login);
+        EXPECT_EQ(form.Edit2->text(), c.password);
+        EXPECT_EQ(form.Edit4->text(), c.address);
+        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
+        EXPECT_EQ(form.CheckBox3->isChecked(), c.update);
+        EXPECT_FALSE(form.CheckBox2->isChecked());
+        EXPECT_EQ(values.login(), c.login);
+        EXPECT_EQ(values.password(), c.password);
+        EXPECT_EQ(values.gatewayAddress(), c.address);
+        EXPECT_TRUE(boxes_.boxes.isEmpty());
+    }
+}
+
+TEST_F(SettingsDialogTest, AValueTheStoreCannotReadIsReportedAndTheRestStillLoad) {
+    // "a, b" unquoted is a list to the INI reader, not text: the store refuses it.
+    const struct {
+        const char* bad;
+        QString login;
+        QString address;
+        bool enter;
+    } cases[] = {
+        {"web", kUser, serviceUrl(), true},
+        {"login", "", "http://gw.example", true},
+        {"enter", kUser, "http://gw.example", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const TempSettings scope;
+        const QString bad = QString::fromLatin1(c.bad);
+        {
+            QSettings raw(scope.file(), QSettings::IniFormat);
+            raw.setValue(QStringLiteral("login"), kUser);
+            raw.setValue(QStringLiteral("pasw"), QStringLiteral("plain"));
+            raw.setValue(QStringLiteral("enter"), QStringLiteral("1"));
+            raw.setValue(QStringLiteral("update"), QStringLiteral("0"));
+            raw.setValue(QStringLiteral("web"), QStringLiteral("http://gw.example"));
+        }
+        {
+            QFile file(scope.file());
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("[General]\n" + bad.toLatin1() + "=a, b\n");
+        }
+        boxes_.boxes.clear();
+
+        auto windows = start();
+        TForm4& form = dialog(*windows);
+        // Reported once by this dialog (the account dialog reads the login for itself).
+        QList<BoxRequest> reported;
+        for (const BoxRequest& box : boxes_.boxes) {
+            if (box.parent == &form) reported.append(box);
+        }
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_EQ(reported.front().icon, BoxIcon::Error);
+        EXPECT_TRUE(reported.front().text.contains(u'«' + bad + u'»'))
+            << reported.front().text.toStdString();
+        EXPECT_EQ(form.Edit1->text(), c.login);
+        EXPECT_EQ(form.Edit2->text(), QStringLiteral("plain"));
+        EXPECT_EQ(form.Edit4->text(), c.address);
+        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
+        EXPECT_FALSE(form.CheckBox3->isChecked());
+    }
+}
+
+TEST_F(SettingsDialogTest, TheFieldsAreTheValuesInEffect) {
+    auto windows = start();
+    TForm4& form = dialog(*windows);
+    ValuesInEffect& values = windows->main().valuesInEffect();
+    const struct {
+        QLineEdit* field;
+        const QString& (ValuesInEffect::*get)() const;
+        void (ValuesInEffect::*set)(const QString&);
+    } cases[] = {
+        {form.Edit4, &ValuesInEffect::gatewayAddress, &ValuesInEffect::setGatewayAddress},
+        {form.Edit1, &ValuesInEffect::login, &ValuesInEffect::setLogin},
+        {form.Edit2, &ValuesInEffect::password, &ValuesInEffect::setPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        // An edit is the value at once.
+        typeInto(c.field, QStringLiteral("typed"));
+        EXPECT_EQ((values.*c.get)(), QStringLiteral("typed"));
+        // A value set elsewhere (a sign-in) shows in the field.
+        (values.*c.set)(QStringLiteral("set elsewhere"));
+        EXPECT_EQ(c.field->text(), QStringLiteral("set elsewhere"));
+    }
+}
+
+TEST_F(SettingsDialogTest, GatewayFieldsTakeOnlyWhatWindows1251Holds) {
+    auto windows = start();
+    TForm4& form = dialog(*windows);
+    const struct {
+        QLineEdit* field;
+        QString before;
+        QString inserted;
+        QString after;
+    } cases[] = {
+        {form.Edit1, "", "иван@почта.рф", "иван@почта.рф"},
+        {form.Edit1, "ivan", "😀", "ivan"},
+        {form.Edit2, "", "пароль€№", "пароль€№"},
+        {form.Edit2, "ab", "密码", "ab"},
+        {form.Edit4, "http://", "шлюз.рф", "http://шлюз.рф"},
+        {form.Edit4, "http://", "müller.example", "http://"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inserted.toStdString());
+        c.field->setText(c.before);
+        c.field->end(false);
+        c.field->insert(c.inserted);
+        EXPECT_EQ(c.field->text(), c.after);
+    }
+}
+
+TEST_F(SettingsDialogTest, CancelStoresNothingAndKeepsTheEditsInEffect) {
+    const std::pair<const char*, std::function<void(TForm4&)>> ways[] = {
+        {"Отмена", [](TForm4& form) { form.Button2->click(); }},
+        {"Escape", [](TForm4& form) { pressKey(form.Edit4, Qt::Key_Escape); }},
+        {"close box", [](TForm4& form) { form.close(); }},
+    };
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        const TempSettings scope;
+        {
+            QSettings raw(scope.file(), QSettings::IniFormat);
+            raw.setValue(QStringLiteral("web"), QStringLiteral("http://stored.invalid"));
+            raw.setValue(QStringLiteral("login"), QStringLiteral("stored@pelikon.example"));
+        }
+        const QSettings stored(scope.file(), QSettings::IniFormat);
+        const QStringList keysBefore = stored.allKeys();
+        server_->clearRecord();
+
+        auto windows = start();
+        TForm4& form = dialog(*windows);
+        ASSERT_EQ(form.Edit4->text(), QStringLiteral("http://stored.invalid"));
+        const int result = execWhile(form, [&] {
+            typeInto(form.Edit4, emulatorUrl());
+            typeInto(form.Edit1, QStringLiteral("demo@pelikon.example"));
+            form.CheckBox2->setChecked(true);
+            cancel(form);
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_FALSE(form.isVisible());
+
+        // The next gateway request goes to the edited address.
+        EXPECT_EQ(
+            signIn(*windows).SignIn(QStringLiteral("demo@pelikon.example"), QStringLiteral("demo")),
+            100);
+        EXPECT_EQ(signIns().size(), 1u);
+
+        // The store still holds what it held, and no autostart entry was made.
+        const QSettings after(scope.file(), QSettings::IniFormat);
+        EXPECT_EQ(after.value(QStringLiteral("web")).toString(),
+                  QStringLiteral("http://stored.invalid"));
+        EXPECT_EQ(after.value(QStringLiteral("login")).toString(),
+                  QStringLiteral("stored@pelikon.example"));
+        EXPECT_EQ(after.allKeys(), keysBefore);
+        EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
+
+        // Opened again, the dialog shows the edits, not the store.
+        QString shownAddress;
+        QString shownLogin;
+        execWhile(form, [&] {
+            shownAddress = form.Edit4->text();
+            shownLogin = form.Edit1->text();
+            form.Button2->click();
+        });
+        EXPECT_EQ(shownAddress, emulatorUrl());
+        EXPECT_EQ(shownLogin, QStringLiteral("demo@pelikon.example"));
+    }
+}
+
+TEST_F(SettingsDialogTest, CancellingAfterEditingTheLoginStillShowsItInTheBar) {
+    auto windows = startOnEmulator();
+    TForm4& form = dialog(*windows);
+    TForm1& main = windows->main();
+    whenShown(form, [&] {
+        typeInto(form.Edit1, QStringLiteral("typed@pelikon.example"));
+        form.Button2->click();
+    });
+    main.ToolButton7Click();
+
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(main.LabelLogin->text(), QStringLiteral("typed@pelikon.example"));
+    EXPECT_FALSE(storedRaw(QStringLiteral("login")).isValid());
+    EXPECT_TRUE(server_->requests().empty());
+}
+
+TEST_F(SettingsDialogTest, OkStoresEveryValueAndSignsIn) {
+    const struct {
+        bool enter;
+        bool update;
+        const char* enterText;
+        const char* updateText;
+    } cases[] = {{true, false, "1", "0"}, {false, true, "0", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enterText);
+        const TempSettings scope;
+        const auto raw = [&scope](const char* name) {
+            return QSettings(scope.file(), QSettings::IniFormat).value(QString::fromLatin1(name));
+        };
+        server_->clearRecord();
+        {
+            auto windows = start();
+            TForm4& form = dialog(*windows);
+            TForm1& main = windows->main();
+            whenShown(form, [&] {
+                form.PageControl1->setCurrentWidget(form.TabSheet1);
+                typeInto(form.Edit1, kUser);
+                typeInto(form.Edit2, kPassword);
+                form.CheckBox1->setChecked(c.enter);
+                form.PageControl1->setCurrentWidget(form.TabSheet2);
+                typeInto(form.Edit4, emulatorUrl());
+                form.CheckBox3->setChecked(c.update);
+                form.Button1->click();
+            });
+            main.ToolButton7Click();
+
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(raw("login").toString(), kUser);
+            EXPECT_EQ(raw("pasw").toString(), SettingsStore::passwordMarker());
+            QFile file(scope.file());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains(kPassword.toUtf8()));
+            EXPECT_EQ(raw("enter").toString(), QString::fromLatin1(c.enterText));
+            EXPECT_EQ(raw("update").toString(), QString::fromLatin1(c.updateText));
+            EXPECT_EQ(raw("web").toString(), emulatorUrl());
+
+            // Signed in with the fields: the bar shows the account.
+            const auto requests = signIns();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests.front().param("login"), kUser.toStdString());
+            EXPECT_EQ(requests.front().param("pasw"), kPassword.toStdString());
+            EXPECT_EQ(main.LabelLogin->text(), kUser);
+            EXPECT_EQ(main.LabelBalans->text(), QStringLiteral("баланс: 42 SMS"));
+            EXPECT_TRUE(boxes_.boxes.isEmpty());
+        }
+
+        // The next start loads what was stored, the password back from the keyring.
+        auto next = start();
+        TForm4& form = dialog(*next);
+        EXPECT_EQ(form.Edit1->text(), kUser);
+        EXPECT_EQ(form.Edit2->text(), kPassword);
+        EXPECT_EQ(form.Edit4->text(), emulatorUrl());
+        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
+        EXPECT_EQ(form.CheckBox3->isChecked(), c.update);
+    }
+}
+
+TEST_F(SettingsDialogTest, OkWithEmptyLoginAndPasswordStoresThemEmptyAndSignsInWithThem) {
+    storeRaw(QStringLiteral("login"), QStringLiteral("old@pelikon.example"));
+    storeRaw(QStringLiteral("pasw"), QStringLiteral("old-plain"));
+    auto windows = startOnEmulator();
+    TForm4& form = dialog(*windows);
+    ASSERT_EQ(form.Edit2->text(), QStringLiteral("old-plain"));
+
+    const int result = execWhile(form, [&] {
+        form.Edit1->clear();
+        form.Edit2->clear();
+        form.Button1->click();
+    });
+
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(storedRaw(QStringLiteral("login")), QVariant(QString()));
+    EXPECT_EQ(storedRaw(QStringLiteral("pasw")), QVariant(QString()));
+    const auto requests = signIns();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests.front().target.find("login=&pasw="), std::string::npos)
+        << requests.front().target;
+    // The gateway refuses, and the account dialog says so.
+    ASSERT_EQ(boxes_.boxes.size(), 1);
+    EXPECT_EQ(boxes_.boxes.front().text, QStringLiteral("Указанные логин или пароль не верные"));
+}
+
+TEST_F(SettingsDialogTest, EnterInAFieldPressesOk) {
+    auto windows = startOnEmulator();
+    TForm4& form = dialog(*windows);
+    const int result = execWhile(form, [&] {
+        form.PageControl1->setCurrentWidget(form.TabSheet1);
+        form.Edit1->setFocus();
+        typeInto(form.Edit1, QStringLiteral("demo@pelikon.example"));
+        pressKey(form.Edit1, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(storedRaw(QStringLiteral("login")).toString(),
+              QStringLiteral("demo@pelikon.example"));
+    EXPECT_EQ(signIns().size(), 1u);
+}
+
+TEST_F(SettingsDialogTest, AutostartSwitchIsStoredAndShownAtTheNextStart) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        {
+            auto windows = startOnEmulator();
+            TForm4& form = dialog(*windows);
+            EXPECT_EQ(form.CheckBox2->isChecked(), !on);  // what the previous round left
+            execWhile(form, [&] {
+                form.CheckBox2->setChecked(on);
+                form.Button1->click();
+            });
+        }
+        // Switched off, the entry stays, hidden.
+        QFile entry(autostartEntry());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/Pelikon SMS/pelko\"")))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(on ? QStringLiteral("Hidden=false") : QStringLiteral("Hidden=true")))
+            << text.toStdString();
+
+        auto next = start();
+        EXPECT_EQ(dialog(*next).CheckBox2->isChecked(), on);
+    }
+}
+
+TEST_F(SettingsDialogTest, AFailingWriteStopsOkAndTheDialogStaysOpen) {
+    const struct {
+        const char* blocked;
+        const char* named;  // the error's text names what failed
+        bool autostartWritten;
+    } cases[] = {
+        {"autostart entry", "pelko.desktop", false},
+        {"settings file", "«login»", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        const TempSettings scope;
+        QTemporaryDir autostart;
+        TForm1::Options options = this->options();
+        options.settings.autostartDir = autostart.path();
+        auto windows = std::make_unique<ProgramWindows>(options);
+        windows->main().Loads->stop();
+        windows->main().valuesInEffect().setGatewayAddress(emulatorUrl());
+        TForm4& form = dialog(*windows);
+        // A folder where the file should be: it cannot be written.
+        const bool autostartBlocked = !c.autostartWritten;
+        ASSERT_TRUE(
+            QDir().mkpath(autostartBlocked ? autostart.filePath("pelko.desktop") : scope.file()));
+        boxes_.boxes.clear();
+        server_->clearRecord();
+
+        bool openAfterOk = false;
+        const int result = execWhile(form, [&] {
+            typeInto(form.Edit1, kUser);
+            form.CheckBox2->setChecked(true);
+            form.Button1->click();
+            openAfterOk = form.isVisible();
+            form.Button2->click();
+        });
+
+        EXPECT_TRUE(openAfterOk);
+        EXPECT_EQ(result, QDialog::Rejected);
+        ASSERT_EQ(boxes_.boxes.size(), 1);
+        EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Error);
+        EXPECT_EQ(boxes_.boxes.front().caption, QStringLiteral("Pelikon"));
+        EXPECT_TRUE(boxes_.boxes.front().text.contains(QString::fromUtf8(c.named)))
+            << boxes_.boxes.front().text.toStdString();
+        EXPECT_TRUE(server_->requests().empty());
+        EXPECT_EQ(windows->main().settings().IsAutostartOn(), c.autostartWritten);
+        if (autostartBlocked) {
+            // Stopped before the login.
+            EXPECT_FALSE(
+                QSettings(scope.file(), QSettings::IniFormat).contains(QStringLiteral("login")));
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, RegistrationButtonOpensTheAccountDialogOnItsRegistrationPage) {
+    auto windows = startOnEmulator();
+    TForm4& form = dialog(*windows);
+    TForm6& account = signIn(*windows);
+    ASSERT_EQ(account.Tag, 0);
+
+    bool settingsShown = false;
+    QWidget* modal = nullptr;
+    int tag = -1;
+    int mode = -1;
+    int page = -1;
+    execWhile(form, [&] {
+        whenShown(account, [&] {
+            settingsShown = form.isVisible();
+            modal = QApplication::activeModalWidget();
+            tag = account.Tag;
+            mode = account.ComboBox1->currentIndex();
+            page = account.Notebook1->currentIndex();
+            account.Button1->click();  // "Отмена"
+        });
+        form.PageControl1->setCurrentWidget(form.TabSheet1);
+        form.Button3->click();
+        form.Button2->click();
+    });
+
+    EXPECT_TRUE(settingsShown);
+    EXPECT_EQ(modal, &account);
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(mode, TForm6::RegistrationMode);
+    EXPECT_EQ(page, TForm6::RegistrationMode);
+    // Opened from here, its cancel only closed it; and Tag stays 1 for the run.
+    EXPECT_FALSE(account.isVisible());
+    EXPECT_FALSE(windows->main().ExitRequested);
+    EXPECT_EQ(account.Tag, 1);
+}
+
+}  // namespace
+}  // namespace pelikon
