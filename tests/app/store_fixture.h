@@ -12,12 +12,8 @@
 
 #include "app/core/settings_store.h"
 #include "app/core/values_in_effect.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pelikon::testing {
 

@@ -17,12 +17,8 @@
 #include "app/ui/settings_dialog.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "support/box_recorder.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pelikon {
 namespace {

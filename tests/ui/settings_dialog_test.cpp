@@ -35,39 +35,23 @@
 #include "gateway/ui/sign_in_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/box_recorder.h"
+#include "support/modal.h"
+#include "support/qt_printers.h"
 #include "support/temp_env.h"
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace pelikon {
 namespace {
 
 using testing::BoxRecorder;
+using testing::execWhile;
 using testing::TempSettings;
+using testing::whenShown;
 
 const QString kUser = QStringLiteral("user@pelikon.example");
 const QString kPassword = QStringLiteral("s3cret-pw-42");
 
 QString serviceUrl() {
     return QString::fromUtf8(build::kServiceUrl);
-}
-
-// Runs `whileShown` once `dialog` is up in its modal loop. A dialog it leaves open is closed
-// with -1, so that a test fails on the result instead of hanging.
-void whenShown(QDialog& dialog, const std::function<void()>& whileShown) {
-    QTimer::singleShot(0, &dialog, [&dialog, whileShown] {
-        whileShown();
-        if (dialog.isVisible()) dialog.done(-1);
-    });
-}
-
-// Shows `dialog` modally, runs `whileShown` in it and returns what exec() gave.
-int execWhile(QDialog& dialog, const std::function<void()>& whileShown) {
-    whenShown(dialog, whileShown);
-    return dialog.exec();
 }
 
 void pressKey(QWidget* widget, Qt::Key key) {
