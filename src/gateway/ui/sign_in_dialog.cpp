@@ -247,34 +247,28 @@ void TForm6::registerAccount() {
         showWarning(this, QStringLiteral("Данный e-mail не существует или введён неверно!"));
         return;
     }
-    const QString reply = context_.gateway.request(
-        gatewayAddress(context_.values.gatewayAddress(), {{"reg", email}}));
-    if (reply == QLatin1String("ok")) {
-        context_.settings.WriteString(QString::fromLatin1(kSection), QStringLiteral("login"),
-                                      email);
-        showInformation(
-            this, QStringLiteral("Вы успешно зарегистрировались в системе\n") + kMailWillCome);
-        if (Tag != 0) accept();
-    } else if (reply == QLatin1String("err1")) {
-        showInformation(
-            this, QStringLiteral("Указанный e-mail зарегистрирован в системе!\n") + kUseRecovery);
-    } else if (reply.isEmpty()) {
-        showWarning(this, noConnectionText());
-    }
+    mailRequest("reg", email,
+                QStringLiteral("Вы успешно зарегистрировались в системе\n") + kMailWillCome,
+                QStringLiteral("Указанный e-mail зарегистрирован в системе!\n") + kUseRecovery);
 }
 
 void TForm6::recoverPassword() {
-    const QString email = Edit4->text();
-    const QString reply = context_.gateway.request(
-        gatewayAddress(context_.values.gatewayAddress(), {{"email", email}}));
+    mailRequest("email", Edit4->text(), kMailWillCome,
+                QStringLiteral("Указанный e-mail за зарегистрирован в системе!\n") + kUseRecovery);
+}
+
+void TForm6::mailRequest(const char* key, const QString& email, const QString& done,
+                         const QString& refused) {
+    const QString reply =
+        context_.gateway.request(gatewayAddress(context_.values.gatewayAddress(), {{key, email}}));
     if (reply == QLatin1String("ok")) {
+        // The address becomes the login the next sign-in offers.
         context_.settings.WriteString(QString::fromLatin1(kSection), QStringLiteral("login"),
                                       email);
-        showInformation(this, kMailWillCome);
+        showInformation(this, done);
         if (Tag != 0) accept();
     } else if (reply == QLatin1String("err1")) {
-        showInformation(this, QStringLiteral("Указанный e-mail за зарегистрирован в системе!\n") +
-                                  kUseRecovery);
+        showInformation(this, refused);
     } else if (reply.isEmpty()) {
         showWarning(this, noConnectionText());
     }

@@ -66,6 +66,9 @@ class TForm6 : public QDialog {
     void buildLayout();
     void registerAccount();
     void recoverPassword();
+    // Sends a registration or recovery request for `email` and reports the reply.
+    void mailRequest(const char* key, const QString& email, const QString& done,
+                     const QString& refused);
     void signInByHand();
     QString storedLogin() const;
     QString storedPassword() const;
