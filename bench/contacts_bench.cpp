@@ -23,6 +23,7 @@
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/contact_tree_model.h"
+#include "summary_reporter.h"
 
 namespace {
 
@@ -155,29 +156,6 @@ void BM_MoveDeepWithTree(benchmark::State& state) {
     if (placed != state.iterations()) state.SkipWithError("the tree did not follow the cursor");
 }
 
-// Seconds per iteration of each benchmark, kept for the summary after the console report.
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-                auto& [sum, count] = totals[run.run_name.function_name];
-                sum += run.real_accumulated_time / double(run.iterations);
-                ++count;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // Mean over the repetitions, when --benchmark_repetitions asks for several.
-    double seconds(const std::string& name) const {
-        const auto it = totals.find(name);
-        return it == totals.end() ? 0.0 : it->second.first / it->second.second;
-    }
-
-  private:
-    std::map<std::string, std::pair<double, int>> totals;
-};
-
 std::size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
@@ -236,7 +214,7 @@ int main(int argc, char** argv) {
         ->MinTime(2.0);
     benchmark::RegisterBenchmark("MoveDeepWithTree", BM_MoveDeepWithTree)
         ->Unit(benchmark::kMicrosecond);
-    SummaryReporter reporter;
+    pelikon::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -8,13 +8,15 @@ namespace {
 constexpr char kEncoding[] = "windows-1251";
 }
 
+// Opening a converter is far dearer than converting a short text, so each thread keeps one;
+// stateless, every call stands alone.
 QByteArray toWindows1251(const QString& text) {
-    QStringEncoder encoder(kEncoding, QStringConverter::Flag::Stateless);
+    thread_local QStringEncoder encoder(kEncoding, QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }
 
 QString fromWindows1251(const QByteArray& bytes) {
-    QStringDecoder decoder(kEncoding, QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder decoder(kEncoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
