@@ -234,7 +234,7 @@ void TForm4::Button1Click() {
     });
     if (!stored) return;
     // Its outcome needs nothing here: it shows the account or its own message.
-    if (signIn_) signIn_->SignIn(Edit1->text(), Edit2->text());
+    if (signIn_) guarded(this, [this] { signIn_->SignIn(Edit1->text(), Edit2->text()); });
     accept();
 }
 
