@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include "app/core/settings_store.h"
@@ -114,6 +115,19 @@ TEST_F(SignInDialogTest, StartUpSignsInWithTheStoredCredentials) {
     EXPECT_EQ(targets(),
               (std::vector<std::string>{"/shlus/shlus.asp?login=demo%40pelikon.example&pasw=demo",
                                         "/shlus/shlus.asp?ot=1"}));
+}
+
+TEST_F(SignInDialogTest, TheStartUpSignInRunsOnceTheProgramRuns) {
+    store(QStringLiteral("login"), kDemo);
+    store(QStringLiteral("pasw"), QStringLiteral("demo"));  // through the keyring
+    // Reading the password at start waits on the keyring; the first tick must still wait
+    // for the running program, not go off while the windows are being made.
+    windows_ = std::make_unique<ProgramWindows>(options_);
+    EXPECT_TRUE(main().Loads->isActive());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main().LabelLogin->text() == kDemo; }, 10000));
+    EXPECT_FALSE(main().Loads->isActive());
+    EXPECT_EQ(main().LabelBalans->text(), QStringLiteral("баланс: 100 SMS"));
 }
 
 TEST_F(SignInDialogTest, PasswordAtEveryStartAsksWithTheStoredLoginAndSendsNothing) {

@@ -81,7 +81,6 @@ TForm1::TForm1(Options options) : QWidget(nullptr), options_(std::move(options))
     connect(Loads, &QTimer::timeout, this, &TForm1::LoadsTimer);
 
     FormCreate();
-    Loads->start();
 }
 
 TForm1::~TForm1() = default;

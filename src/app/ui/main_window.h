@@ -155,6 +155,7 @@ class TForm1 : public QWidget {
     QAction* N3 = nullptr;
     QMenu* PopupMenu2 = nullptr;
     QMenu* PopupMenu3 = nullptr;
+    // One-shot start-up timer, started once all windows exist; its first tick signs in.
     QTimer* Loads = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "app/ui/program_windows.h"
 
+#include <QTimer>
+
 #include "app/ui/settings_dialog.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
@@ -36,6 +38,9 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     dialogs_.history = new TForm9(form1_.get());
     dialogs_.buy = new TForm10(form1_.get());
     form1_->attachWindows(dialogs_);
+    // Only now, with every window made and wired: a keyring read while the windows are made
+    // runs a local event loop, and the start-up sign-in must not fire into it half-built.
+    form1_->Loads->start();
 }
 
 ProgramWindows::~ProgramWindows() = default;
