@@ -33,40 +33,35 @@ QString section() {
     return QString::fromLatin1(kSection);
 }
 
+// A control with its name at a fixed place, as every control of this window is.
+template <typename Control, typename... Args>
+Control* placed(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
+    auto* control = new Control(std::forward<Args>(args)..., parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* widget = new QLabel(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
+    return placed<QLabel>(parent, name, geometry, text);
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, QRect geometry) {
-    auto* widget = new QLineEdit(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    widget->setValidator(new Windows1251Validator(widget));
-    return widget;
+    auto* field = placed<QLineEdit>(parent, name, geometry);
+    field->setValidator(new Windows1251Validator(field));
+    return field;
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* widget = new QCheckBox(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(QRect(at, QSize(289, kCheckBoxHeight)));
-    return widget;
+    return placed<QCheckBox>(parent, name, QRect(at, QSize(289, kCheckBoxHeight)), text);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* widget = new QPushButton(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
+    return placed<QPushButton>(parent, name, geometry, text);
 }
 
 QGroupBox* groupBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* widget = new QGroupBox(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
+    return placed<QGroupBox>(parent, name, geometry);
 }
 
 }  // namespace
