@@ -9,7 +9,7 @@ ValuesInEffect::ValuesInEffect(QObject* parent)
     : QObject(parent), gatewayAddress_(QString::fromUtf8(build::kServiceUrl)) {}
 
 void ValuesInEffect::load(const SettingsStore& store) {
-    const QString section = QString::fromLatin1(kSection);
+    const QString section = settingsSection();
     setGatewayAddress(
         store.ReadString(section, QStringLiteral("web"), QString::fromUtf8(build::kServiceUrl)));
     setLogin(store.ReadString(section, QStringLiteral("login"), QString()));

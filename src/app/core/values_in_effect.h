@@ -39,5 +39,8 @@ class ValuesInEffect : public QObject {
 
 // Name of the settings section the program uses.
 inline constexpr char kSection[] = "pelko";
+inline QString settingsSection() {
+    return QString::fromLatin1(kSection);
+}
 
 }  // namespace pelikon

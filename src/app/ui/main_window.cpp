@@ -14,6 +14,7 @@
 
 #include "app/core/values_in_effect.h"
 #include "app/seams/icons.h"
+#include "app/seams/look.h"
 #include "app/seams/message_box.h"
 #include "app/seams/web_opener.h"
 #include "app/ui/clickable_label.h"
@@ -40,13 +41,6 @@ constexpr int kMinHeight = 248;
 // The gap left above the screen's bottom edge, room for a task bar.
 constexpr int kBottomGap = 28;
 
-QFont tahoma(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QString bannerHint() {
     return QStringLiteral("Pelikon\n") + QString::fromUtf8(build::kSupportUrl);
 }
@@ -62,9 +56,7 @@ TForm1::TForm1(Options options) : QWidget(nullptr), options_(std::move(options))
     setWindowOpacity(235.0 / 255.0);
     setWindowIcon(programIcon());
     setMinimumSize(kMinWidth, kMinHeight);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowFont());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -102,9 +94,9 @@ void TForm1::FormCreate() {
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
     guarded(this, [&] {
-        const QString section = QString::fromLatin1(kSection);
-        size = QSize(settings_->ReadInteger(section, QStringLiteral("Width"), kMinWidth),
-                     settings_->ReadInteger(section, QStringLiteral("Height"), kMinHeight));
+        size =
+            QSize(settings_->ReadInteger(settingsSection(), QStringLiteral("Width"), kMinWidth),
+                  settings_->ReadInteger(settingsSection(), QStringLiteral("Height"), kMinHeight));
     });
     resize(size);
     placeBottomRight();
@@ -128,11 +120,7 @@ void TForm1::buildBanner() {
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("Banner"));
     banner->setFixedHeight(75);
-    banner->setAutoFillBackground(true);
-    QPalette palette = banner->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    banner->setPalette(palette);
+    paintWhite(*banner);
 
     Image1 = new QLabel(banner);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -172,11 +160,7 @@ void TForm1::buildAccountBar() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(22);
-    Panel1->setAutoFillBackground(true);
-    QPalette palette = Panel1->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    Panel1->setPalette(palette);
+    paintWhite(*Panel1);
 
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(4, 0, 11, 0);
@@ -360,9 +344,8 @@ void TForm1::storeSize() {
     // A store that cannot be written must not keep the user from closing or ending the
     // program: the error is shown and the close goes on.
     guarded(this, [this] {
-        const QString section = QString::fromLatin1(kSection);
-        settings_->WriteInteger(section, QStringLiteral("Width"), width());
-        settings_->WriteInteger(section, QStringLiteral("Height"), height());
+        settings_->WriteInteger(settingsSection(), QStringLiteral("Width"), width());
+        settings_->WriteInteger(settingsSection(), QStringLiteral("Height"), height());
     });
 }
 

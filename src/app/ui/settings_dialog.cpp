@@ -13,6 +13,7 @@
 #include "app/core/settings_store.h"
 #include "app/core/values_in_effect.h"
 #include "app/seams/icons.h"
+#include "app/seams/look.h"
 #include "app/seams/message_box.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/windows1251_validator.h"
@@ -28,10 +29,6 @@ constexpr int kBottomGap = 100;
 constexpr int kEditHeight = 21;
 constexpr int kCheckBoxHeight = 17;
 constexpr int kLabelHeight = 13;
-
-QString section() {
-    return QString::fromLatin1(kSection);
-}
 
 // A control with its name at a fixed place, as every control of this window is.
 template <typename Control, typename... Args>
@@ -74,9 +71,7 @@ TForm4::TForm4(SettingsStore& settings, ValuesInEffect& values, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(windowFont());
 
     buildLayout();
     bindValuesInEffect();
@@ -171,10 +166,12 @@ void TForm4::FormCreate() {
     placeAtRightEdge();
     loadValuesInEffect();
     guarded(this, [this] {
-        CheckBox1->setChecked(settings_.ReadBool(section(), QStringLiteral("enter"), false));
+        CheckBox1->setChecked(
+            settings_.ReadBool(settingsSection(), QStringLiteral("enter"), false));
     });
     guarded(this, [this] {
-        CheckBox3->setChecked(settings_.ReadBool(section(), QStringLiteral("update"), true));
+        CheckBox3->setChecked(
+            settings_.ReadBool(settingsSection(), QStringLiteral("update"), true));
     });
 }
 
@@ -201,7 +198,7 @@ void TForm4::loadValuesInEffect() {
     const auto read = [&](const QString& name, const QString& def,
                           void (ValuesInEffect::*set)(const QString&)) {
         try {
-            (values_.*set)(settings_.ReadString(section(), name, def));
+            (values_.*set)(settings_.ReadString(settingsSection(), name, def));
         } catch (const Error& error) {
             if (error.text() != reported) showError(this, error.text());
         }
@@ -215,17 +212,17 @@ void TForm4::loadValuesInEffect() {
 void TForm4::Button1Click() {
     const bool stored = guarded(this, [this] {
         settings_.SetAutostart(CheckBox2->isChecked());
-        settings_.WriteString(section(), QStringLiteral("login"), Edit1->text());
+        settings_.WriteString(settingsSection(), QStringLiteral("login"), Edit1->text());
         // A password the keyring cannot take is reported, but it must not cost the user the
         // other settings: the next start then finds no password and asks for it.
         try {
-            settings_.WriteString(section(), QStringLiteral("pasw"), Edit2->text());
+            settings_.WriteString(settingsSection(), QStringLiteral("pasw"), Edit2->text());
         } catch (const StoreError& error) {
             showError(this, error.text());
         }
-        settings_.WriteBool(section(), QStringLiteral("enter"), CheckBox1->isChecked());
-        settings_.WriteBool(section(), QStringLiteral("update"), CheckBox3->isChecked());
-        settings_.WriteString(section(), QStringLiteral("web"), Edit4->text());
+        settings_.WriteBool(settingsSection(), QStringLiteral("enter"), CheckBox1->isChecked());
+        settings_.WriteBool(settingsSection(), QStringLiteral("update"), CheckBox3->isChecked());
+        settings_.WriteString(settingsSection(), QStringLiteral("web"), Edit4->text());
     });
     if (!stored) return;
     // Its outcome needs nothing here: it shows the account or its own message.

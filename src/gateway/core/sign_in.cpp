@@ -61,7 +61,7 @@ int SignIn(GatewayClient& client, const QString& base, const QString& login,
 
     const QString names = client.request(gatewayAddress(base, {{"ot", QStringLiteral("1")}}));
     if (!names.isEmpty()) senders.rebuildFrom(names);
-    senders.select(settings.ReadInteger(QString::fromLatin1(kSection), QStringLiteral("ot"), 1));
+    senders.select(settings.ReadInteger(settingsSection(), QStringLiteral("ot"), 1));
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "app/core/settings_store.h"
 #include "app/core/values_in_effect.h"
 #include "app/seams/icons.h"
+#include "app/seams/look.h"
 #include "app/seams/message_box.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
@@ -76,11 +77,7 @@ void TForm6::buildLayout() {
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("Panel1"));
-    header->setAutoFillBackground(true);
-    QPalette white = header->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    header->setPalette(white);
+    paintWhite(*header);
     auto* headerRow = new QHBoxLayout(header);
     auto* picture = new QLabel(header);
     picture->setObjectName(QStringLiteral("Image1"));
@@ -89,9 +86,7 @@ void TForm6::buildLayout() {
     auto* headerText = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Учётная запись"), header);
     title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setPixelSize(19);
-    title->setFont(titleFont);
+    title->setFont(tahoma(19));
     headerText->addWidget(title);
     headerText->addWidget(wrappedLabel(
         QStringLiteral("Label2"),
@@ -263,8 +258,7 @@ void TForm6::mailRequest(const char* key, const QString& email, const QString& d
         context_.gateway.request(gatewayAddress(context_.values.gatewayAddress(), {{key, email}}));
     if (reply == QLatin1String("ok")) {
         // The address becomes the login the next sign-in offers.
-        context_.settings.WriteString(QString::fromLatin1(kSection), QStringLiteral("login"),
-                                      email);
+        context_.settings.WriteString(settingsSection(), QStringLiteral("login"), email);
         showInformation(this, done);
         if (Tag != 0) accept();
     } else if (reply == QLatin1String("err1")) {
@@ -278,7 +272,7 @@ void TForm6::signInByHand() {
     const QString login = Edit1->text();
     const QString password = Edit2->text();
     if (SignIn(login, password) < 0) return;
-    const QString section = QString::fromLatin1(kSection);
+    const QString section = settingsSection();
     context_.settings.WriteString(section, QStringLiteral("login"), login);
     // Signed in is signed in: a keyring that cannot keep the password is reported, and the
     // next start asks for the password again.
@@ -290,11 +284,11 @@ void TForm6::signInByHand() {
 }
 
 QString TForm6::storedLogin() const {
-    return context_.settings.ReadString(QString::fromLatin1(kSection), QStringLiteral("login"), {});
+    return context_.settings.ReadString(settingsSection(), QStringLiteral("login"), {});
 }
 
 QString TForm6::storedPassword() const {
-    return context_.settings.ReadString(QString::fromLatin1(kSection), QStringLiteral("pasw"), {});
+    return context_.settings.ReadString(settingsSection(), QStringLiteral("pasw"), {});
 }
 
 int TForm6::SignIn(const QString& login, const QString& password) {
@@ -309,7 +303,7 @@ int TForm6::SignIn(const QString& login, const QString& password) {
 
 void TForm6::startupSignIn() {
     guarded(this, [this] {
-        const QString section = QString::fromLatin1(kSection);
+        const QString section = settingsSection();
         if (!context_.settings.ReadBool(section, QStringLiteral("enter"), false)) {
             const QString password = storedPassword();
             if (!password.isEmpty()) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+
+class QWidget;
+
+namespace pelikon {
+
+// The program's look, shared by its windows.
+
+// The windows' default type: "MS Sans Serif" at 11 pixels (the desktop substitutes its own).
+QFont windowFont();
+// "Tahoma" at a pixel size, for banners and headers.
+QFont tahoma(int pixels, bool bold = false);
+// A white band with black text, as the banners and the account bar are.
+void paintWhite(QWidget& band);
+
+}  // namespace pelikon
