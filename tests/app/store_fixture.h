@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QUuid>
 #include <chrono>
 #include <ostream>
 
@@ -54,8 +53,7 @@ class StoreFixture : public ::testing::Test {
 
     const QString section_ = QString::fromLatin1(kSection);
     TempSettings settings_;
-    const QString service_ =
-        QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString service_ = uniqueKeyringService();
     SettingsStore store_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_query.h"
+#include "support/demo_gateway.h"
 
 namespace pelikon {
 namespace {
@@ -17,9 +18,7 @@ using emulator::GatewayEmulator;
 class GatewayClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto config = emulator::Config::demo();
-        config.printMail = false;
-        server_ = std::make_unique<GatewayEmulator>(config);
+        server_ = std::make_unique<GatewayEmulator>(testing::quietDemo());
         server_->start();
     }
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
-#include <QUuid>
 
 #include "app/core/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
+#include "support/demo_gateway.h"
 #include "support/temp_env.h"
 
 namespace pelikon {
@@ -23,11 +23,9 @@ class SignInTest : public ::testing::Test {
   protected:
     SignInTest() {
         SettingsStore::Options options;
-        options.keyringService = QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
+        options.keyringService = testing::uniqueKeyringService();
         store_ = std::make_unique<SettingsStore>(options);
-        auto config = emulator::Config::demo();
-        config.printMail = false;
-        server_ = std::make_unique<GatewayEmulator>(config);
+        server_ = std::make_unique<GatewayEmulator>(testing::quietDemo());
         server_->start();
         view_.showAccount = [this](const QString& login, const QString& balance) {
             shown_ << login + u'|' + balance;

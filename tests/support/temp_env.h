@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace pelikon::testing {
 
@@ -20,5 +21,10 @@ class TempSettings {
   private:
     QTemporaryDir dir_;
 };
+
+// A keyring service no other test uses, so runs never meet each other's passwords.
+inline QString uniqueKeyringService() {
+    return QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 }  // namespace pelikon::testing

@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUuid>
 
 #include "app/core/error.h"
 #include "app/core/values_in_effect.h"
@@ -27,6 +26,7 @@
 #include "gateway/ui/buy_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/box_recorder.h"
+#include "support/program_options.h"
 #include "support/temp_env.h"
 
 namespace pelikon {
@@ -38,10 +38,7 @@ using testing::TempSettings;
 class MainWindowTest : public ::testing::Test {
   protected:
     TForm1::Options options(bool tray = true) const {
-        TForm1::Options o;
-        o.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
-        o.settings.keyringService =
-            QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
+        TForm1::Options o = testing::windowOptionsIn(data_);
         o.trayAvailable = tray;
         return o;
     }

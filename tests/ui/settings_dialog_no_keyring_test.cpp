@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <ostream>
 
 #include "app/core/values_in_effect.h"
@@ -17,6 +16,8 @@
 #include "app/ui/settings_dialog.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "support/box_recorder.h"
+#include "support/demo_gateway.h"
+#include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -29,9 +30,7 @@ class SettingsDialogNoKeyring : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(busDir_.isValid());
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busDir_.filePath("no-bus").toUtf8());
-        auto config = emulator::Config::demo();
-        config.printMail = false;
-        server_ = std::make_unique<emulator::GatewayEmulator>(config);
+        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
         server_->start();
     }
 
@@ -49,12 +48,8 @@ TEST_F(SettingsDialogNoKeyring, OkReportsThePasswordStoresTheRestAndSignsIn) {
         QSettings raw(settings_.file(), QSettings::IniFormat);
         raw.setValue(QStringLiteral("pasw"), QStringLiteral("old-plain"));
     }
-    TForm1::Options options;
-    options.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
-    options.settings.keyringService =
-        QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    TForm1::Options options = testing::windowOptionsIn(data_);
     options.settings.autostartDir = autostart_.path();
-    options.trayAvailable = true;
     ProgramWindows windows(options);
     TForm1& main = windows.main();
     main.Loads->stop();

@@ -24,7 +24,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 #include <functional>
 #include <ostream>
 
@@ -35,7 +34,9 @@
 #include "gateway/ui/sign_in_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/box_recorder.h"
+#include "support/demo_gateway.h"
 #include "support/modal.h"
+#include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -68,20 +69,18 @@ void typeInto(QLineEdit* field, const QString& text) {
 class SettingsDialogTest : public ::testing::Test {
   protected:
     SettingsDialogTest() {
-        auto config = emulator::Config::demo();
-        config.printMail = false;
+        auto config = testing::quietDemo();
         config.accounts.push_back({kUser.toStdString(), kPassword.toStdString(), 42});
         server_ = std::make_unique<emulator::GatewayEmulator>(config);
         server_->start();
     }
 
     TForm1::Options options() const {
-        TForm1::Options o;
-        o.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
+        // One keyring service for every start of a test, so a stored password is found again.
+        TForm1::Options o = testing::windowOptionsIn(data_);
         o.settings.keyringService = keyring_;
         o.settings.autostartDir = autostartDir();
         o.settings.programPath = QStringLiteral("/opt/Pelikon SMS/pelko");
-        o.trayAvailable = true;
         return o;
     }
 
@@ -135,8 +134,7 @@ class SettingsDialogTest : public ::testing::Test {
     BoxRecorder boxes_;
     QTemporaryDir data_;
     QTemporaryDir autostart_;
-    const QString keyring_ =
-        QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString keyring_ = testing::uniqueKeyringService();
     std::unique_ptr<emulator::GatewayEmulator> server_;
 };
 

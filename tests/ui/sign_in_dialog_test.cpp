@@ -13,14 +13,15 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 #include "app/core/settings_store.h"
 #include "app/core/values_in_effect.h"
 #include "app/ui/program_windows.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "support/box_recorder.h"
+#include "support/demo_gateway.h"
 #include "support/modal.h"
+#include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
@@ -38,14 +39,8 @@ const QString kNoConnection =
 class SignInDialogTest : public ::testing::Test {
   protected:
     SignInDialogTest() {
-        auto config = emulator::Config::demo();
-        config.printMail = false;
-        server_ = std::make_unique<emulator::GatewayEmulator>(config);
+        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
         server_->start();
-        options_.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
-        options_.settings.keyringService =
-            QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
-        options_.trayAvailable = true;
         store_ = std::make_unique<SettingsStore>(options_.settings);
         // The start reads the gateway address from the store.
         store(QStringLiteral("web"), QString::fromStdString(server_->baseUrl()));
@@ -76,7 +71,7 @@ class SignInDialogTest : public ::testing::Test {
     testing::BoxRecorder boxes_;
     QTemporaryDir data_;
     std::unique_ptr<emulator::GatewayEmulator> server_;
-    TForm1::Options options_;
+    TForm1::Options options_ = testing::windowOptionsIn(data_);
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<ProgramWindows> windows_;
 };

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 #include "app/core/values_in_effect.h"
 #include "app/ui/program_windows.h"
@@ -13,6 +12,8 @@
 #include "gateway/core/sender_list.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "support/box_recorder.h"
+#include "support/demo_gateway.h"
+#include "support/program_options.h"
 #include "support/temp_env.h"
 
 namespace pelikon {
@@ -21,16 +22,9 @@ namespace {
 class SignInEndToEnd : public ::testing::Test {
   protected:
     SignInEndToEnd() {
-        auto config = emulator::Config::demo();
-        config.printMail = false;
-        server_ = std::make_unique<emulator::GatewayEmulator>(config);
+        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
         server_->start();
-        TForm1::Options options;
-        options.databasePath = data_.filePath(QStringLiteral("pelko.lst"));
-        options.settings.keyringService =
-            QStringLiteral("pelikon-test-") + QUuid::createUuid().toString();
-        options.trayAvailable = true;
-        windows_ = std::make_unique<ProgramWindows>(options);
+        windows_ = std::make_unique<ProgramWindows>(testing::windowOptionsIn(data_));
         // The start-up sign-in would open the account dialog while a request lets events run.
         windows_->main().Loads->stop();
         windows_->main().valuesInEffect().setGatewayAddress(

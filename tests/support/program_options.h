@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include "app/ui/main_window.h"
+#include "support/temp_env.h"
+
+namespace pelikon::testing {
+
+// The program's windows as a test starts them: the contact book in `data`, a keyring service
+// of the test's own, and a tray to hide in.
+inline TForm1::Options windowOptionsIn(const QTemporaryDir& data) {
+    TForm1::Options options;
+    options.databasePath = data.filePath(QStringLiteral("pelko.lst"));
+    options.settings.keyringService = uniqueKeyringService();
+    options.trayAvailable = true;
+    return options;
+}
+
+}  // namespace pelikon::testing
