@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/core/settings_store.h"
+#include "base/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"

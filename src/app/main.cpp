@@ -1,11 +1,11 @@
 #include <QApplication>
 
-#include "app/core/error.h"
-#include "app/core/single_instance.h"
-#include "app/core/startup_options.h"
-#include "app/seams/icons.h"
-#include "app/seams/message_box.h"
-#include "app/ui/program_windows.h"
+#include "base/error.h"
+#include "app/single_instance.h"
+#include "app/startup_options.h"
+#include "widgets/icons.h"
+#include "widgets/message_box.h"
+#include "app/program_windows.h"
 #include "pelikon/build_config.h"
 
 int main(int argc, char* argv[]) {

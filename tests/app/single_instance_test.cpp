@@ -1,5 +1,5 @@
 // The single-instance rule within one process: the second claim fails and wakes the first.
-#include "app/core/single_instance.h"
+#include "app/single_instance.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/core/error.h"
+#include "contacts/core/book_error.h"
 #include "book_fixture.h"
 #include "contacts/core/contact_book.h"
 

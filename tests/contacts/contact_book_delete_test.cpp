@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "app/core/error.h"
+#include "contacts/core/book_error.h"
 #include "book_fixture.h"
 #include "contacts/core/contact_book.h"
 

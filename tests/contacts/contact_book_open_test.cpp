@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/core/error.h"
+#include "contacts/core/book_error.h"
 #include "book_fixture.h"
 #include "contacts/core/contact_book.h"
 

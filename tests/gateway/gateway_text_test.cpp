@@ -1,7 +1,7 @@
 // The gateway's texts: field extraction, the balance in a sign-in reply, request addresses.
 #include <gtest/gtest.h>
 
-#include "app/core/error.h"
+#include "base/error.h"
 #include "gateway/core/extract_field.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sender_list.h"

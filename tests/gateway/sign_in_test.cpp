@@ -6,7 +6,7 @@
 
 #include <QSettings>
 
-#include "app/core/settings_store.h"
+#include "base/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/seams/message_box.h"
+#include "widgets/message_box.h"
 
 namespace pelikon::testing {
 

@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/ui/main_window.h"
+#include "app/main_window.h"
 #include "support/temp_env.h"
 
 namespace pelikon::testing {

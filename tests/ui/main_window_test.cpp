@@ -1,5 +1,5 @@
 // The main window: size and place, hiding and ending, the tray, the commands and the tree.
-#include "app/ui/main_window.h"
+#include "app/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/core/error.h"
-#include "app/core/values_in_effect.h"
-#include "app/seams/web_opener.h"
-#include "app/ui/program_windows.h"
+#include "contacts/core/book_error.h"
+#include "base/values_in_effect.h"
+#include "widgets/web_opener.h"
+#include "app/program_windows.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
 #include "gateway/ui/buy_dialog.h"

@@ -2,7 +2,7 @@
 // effect, OK and cancel, the autostart switch, failing writes and the registration button.
 // The gateway is the in-process emulator; the settings live in a private folder and the
 // password in the test session's keyring.
-#include "app/ui/settings_dialog.h"
+#include "app/settings_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@
 #include <functional>
 #include <ostream>
 
-#include "app/core/settings_store.h"
-#include "app/core/values_in_effect.h"
-#include "app/ui/program_windows.h"
+#include "base/settings_store.h"
+#include "base/values_in_effect.h"
+#include "app/program_windows.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "pelikon/build_config.h"

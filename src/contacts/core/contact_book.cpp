@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/core/error.h"
+#include "contacts/core/book_error.h"
 #include "contacts/core/contact_snapshot.h"
 
 namespace pelikon {

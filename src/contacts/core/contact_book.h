@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "contacts/core/book_error.h"
+
 class QAbstractItemModel;
 
 namespace pelikon {

@@ -4,8 +4,8 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "app/seams/icons.h"
-#include "app/seams/message_box.h"
+#include "widgets/icons.h"
+#include "widgets/message_box.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
 

@@ -1,6 +1,6 @@
 #include "contacts/ui/history_window.h"
 
-#include "app/seams/window_shell.h"
+#include "widgets/window_shell.h"
 
 namespace pelikon {
 

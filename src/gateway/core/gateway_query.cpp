@@ -1,6 +1,6 @@
 #include "gateway/core/gateway_query.h"
 
-#include "app/core/error.h"
+#include "base/error.h"
 #include "gateway/core/windows1251.h"
 
 namespace pelikon {

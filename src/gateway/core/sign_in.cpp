@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "app/core/settings_store.h"
-#include "app/core/values_in_effect.h"
+#include "base/settings_store.h"
+#include "base/values_in_effect.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sender_list.h"

@@ -1,6 +1,6 @@
 #include "gateway/ui/buy_dialog.h"
 
-#include "app/seams/window_shell.h"
+#include "widgets/window_shell.h"
 
 namespace pelikon {
 

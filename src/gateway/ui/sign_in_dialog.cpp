@@ -12,12 +12,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/core/error.h"
-#include "app/core/settings_store.h"
-#include "app/core/values_in_effect.h"
-#include "app/seams/icons.h"
-#include "app/seams/look.h"
-#include "app/seams/message_box.h"
+#include "base/error.h"
+#include "base/settings_store.h"
+#include "base/values_in_effect.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sign_in.h"

@@ -1,6 +1,6 @@
 #include "gateway/ui/transfer_dialog.h"
 
-#include "app/seams/window_shell.h"
+#include "widgets/window_shell.h"
 
 namespace pelikon {
 

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <memory>
+
+#include "base/settings_store.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+namespace pelikon {
+
+class ContactBook;
+class ContactTree;
+class GatewayClient;
+class SenderList;
+class ValuesInEffect;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+class TForm9;
+class TForm10;
+
+// The windows the main window's commands open; all of them live as long as the program.
+struct Windows {
+    TForm2* group = nullptr;
+    TForm3* contact = nullptr;
+    TForm4* settings = nullptr;
+    TForm5* send = nullptr;
+    TForm6* signIn = nullptr;
+    TForm7* search = nullptr;
+    TForm8* transfer = nullptr;
+    TForm9* history = nullptr;
+    TForm10* buy = nullptr;
+};
+
+// The main window: banner, login and balance bar, toolbar and contact tree, plus the tray icon
+// with its menus. It owns the process-wide objects (settings store, contact book, values in
+// effect) that the other windows reach through it. Closing it only hides it while the tray can
+// bring it back; "Завершить работу" ends the program.
+class TForm1 : public QWidget {
+    Q_OBJECT
+  public:
+    struct Options {
+        QString databasePath;  // empty: the per-user default book
+        SettingsStore::Options settings;
+        // Without a system tray nothing could reach a hidden window: it is shown at start and
+        // closing it ends the program.
+        bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    };
+
+    // Opens the contact book and the settings store and sizes and places the window. A book
+    // that cannot be opened raises BookError (its text names the file).
+    explicit TForm1(Options options);
+    ~TForm1() override;
+
+    void attachWindows(const Windows& windows);
+
+    SettingsStore& settings() { return *settings_; }
+    ContactBook& book() { return *book_; }
+    ValuesInEffect& valuesInEffect() { return *values_; }
+    GatewayClient& gateway() { return *gateway_; }
+    SenderList& senders() { return *senders_; }
+    ContactTree& contactTree() { return *tree_; }
+    QSystemTrayIcon& trayIcon() { return *CoolTrayIcon1; }
+    bool trayAvailable() const { return options_.trayAvailable; }
+
+    bool ExitRequested = false;
+
+    // The About box text, line by line.
+    static QString aboutText();
+    // The program's page on the service's web site.
+    static QString programPageAddress();
+
+    void N1Click();  // show the main window
+    void N4Click();  // open the program page
+    void N5Click();  // end the program
+    void ToolButton1Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+    void ToolButton8Click();
+    void ToolButton9Click();
+    void ToolButton10Click();
+    void SMS2Click();
+    void N2Click();
+    void N9Click();
+    void N11Click();
+
+    // The tray commands that wait while the account dialog is up.
+    void setTrayCommandsEnabled(bool enabled);
+
+    // A successful sign-in: the login and balance bar and the tray hint show the account.
+    void showAccount(const QString& login, const QString& balanceText);
+
+    // A second start asks for the window: a visible one comes forward.
+    void bringForward();
+
+  Q_SIGNALS:
+    // The first tick of the start-up timer: time for the start-up sign-in.
+    void startupSignInDue();
+    // "Обновить информацию" in the balance menu.
+    void refreshRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void FormCreate();
+    void LoadsTimer();
+    void buildBanner();
+    void buildAccountBar();
+    void buildToolBar();
+    void buildTree();
+    void buildTray();
+    QAction* addCommand(const QString& name, const QString& text, const QString& icon,
+                        void (TForm1::*handler)());
+    void storeSize();
+    void placeBottomRight();
+
+    Options options_;
+    std::unique_ptr<SettingsStore> settings_;
+    ContactBook* book_ = nullptr;
+    ValuesInEffect* values_ = nullptr;
+    std::unique_ptr<GatewayClient> gateway_;
+    SenderList* senders_ = nullptr;
+    ContactTree* tree_ = nullptr;
+    Windows windows_;
+
+  public:
+    // Controls other windows read and write, named as everywhere else in the program.
+    QLabel* Image1 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* LabelLogin = nullptr;
+    QLabel* LabelBalans = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QTreeView* DTADOTree1 = nullptr;
+    QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N3 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    // One-shot start-up timer, started once all windows exist; its first tick signs in.
+    QTimer* Loads = nullptr;
+};
+
+}  // namespace pelikon

@@ -1,0 +1,89 @@
+#include "base/password_vault.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <memory>
+#include <utility>
+
+namespace pelikon {
+namespace {
+
+using Status = PasswordVault::Status;
+using Result = PasswordVault::Result;
+
+// Starts the job and waits for it, at most `timeout`. True when it finished. A job that
+// overruns stays alive: the backend still holds it and calls it back later, so it must not be
+// deleted under the backend's feet; it deletes itself once it finishes.
+bool finishWithin(QKeychain::Job* job, std::chrono::milliseconds timeout) {
+    job->setAutoDelete(false);
+    // Never a plain-text copy in a settings file when the keyring is missing.
+    job->setInsecureFallback(false);
+
+    bool finished = false;
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+    job->start();
+    // The user cannot act on windows while the keyring is asked; timers and sockets go on.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    // The loop may also end because the application is quitting: the job counts as overrun.
+    if (!finished) job->setAutoDelete(true);
+    return finished;
+}
+
+Result timedOut(std::chrono::milliseconds timeout) {
+    return {Status::TimedOut,
+            {},
+            QStringLiteral("нет ответа в течение %1 мс").arg(qint64(timeout.count()))};
+}
+
+// The outcome of a finished job that reported an error.
+Result failure(const QKeychain::Job& job) {
+    const Status status =
+        job.error() == QKeychain::EntryNotFound ? Status::NotFound : Status::Failed;
+    return {status, {}, job.errorString()};
+}
+
+}  // namespace
+
+PasswordVault::PasswordVault(QString service, std::chrono::milliseconds timeout)
+    : service_(std::move(service)), timeout_(timeout) {}
+
+PasswordVault::Result PasswordVault::read(const QString& key) const {
+    auto* job = new QKeychain::ReadPasswordJob(service_);
+    job->setKey(key);
+    if (!finishWithin(job, timeout_)) return timedOut(timeout_);
+    const std::unique_ptr<QKeychain::ReadPasswordJob> owned(job);
+    if (job->error() != QKeychain::NoError) return failure(*job);
+    return {Status::Ok, job->textData(), {}};
+}
+
+PasswordVault::Result PasswordVault::write(const QString& key, const QString& password) {
+    auto* job = new QKeychain::WritePasswordJob(service_);
+    job->setKey(key);
+    job->setTextData(password);
+    if (!finishWithin(job, timeout_)) return timedOut(timeout_);
+    const std::unique_ptr<QKeychain::WritePasswordJob> owned(job);
+    if (job->error() != QKeychain::NoError) return failure(*job);
+    return {Status::Ok, {}, {}};
+}
+
+PasswordVault::Result PasswordVault::remove(const QString& key) {
+    auto* job = new QKeychain::DeletePasswordJob(service_);
+    job->setKey(key);
+    if (!finishWithin(job, timeout_)) return timedOut(timeout_);
+    const std::unique_ptr<QKeychain::DeletePasswordJob> owned(job);
+    if (job->error() != QKeychain::NoError) return failure(*job);
+    return {Status::Ok, {}, {}};
+}
+
+}  // namespace pelikon

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "base/store_error.h"
+
+namespace pelikon {
+
+class PasswordVault;
+
+// The program's per-user settings: one section ("pelko") under the organisation "Orlund",
+// every value kept as text (integers in decimal, Booleans "1"/"0"). Reads go to the store
+// each time and writes are stored at once; nothing is cached here. The password `pasw` never
+// reaches the settings file: it lives in the system keyring and the file holds a marker.
+class SettingsStore {
+  public:
+    struct Options {
+        QString organization = QStringLiteral("Orlund");
+        // Program started by the autostart entry; empty means this executable.
+        QString programPath;
+        // Folder of the XDG autostart entry; empty means <XDG config>/autostart.
+        QString autostartDir;
+        // Keyring service under which the password is kept.
+        QString keyringService = QStringLiteral("Pelikon");
+        // A keyring that does not answer within this time counts as absent.
+        std::chrono::milliseconds keyringTimeout{5000};
+    };
+
+    SettingsStore();
+    explicit SettingsStore(Options options);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Missing values give the default. A value the store cannot read as text raises StoreError.
+    QString ReadString(const QString& section, const QString& name, const QString& def) const;
+    // A missing value, or one that is not a whole number in the int range, gives the default.
+    int ReadInteger(const QString& section, const QString& name, int def) const;
+    // Read as an integer with default 1/0; any non-zero number is true.
+    bool ReadBool(const QString& section, const QString& name, bool def) const;
+
+    // Each write is stored at once; a failure raises StoreError naming the key or value.
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    void WriteInteger(const QString& section, const QString& name, int value);
+    void WriteBool(const QString& section, const QString& name, bool value);
+
+    bool IsAutostartOn() const;
+    void SetAutostart(bool on);
+
+    // The text kept in the settings file in place of a password that lives in the keyring.
+    static const QString& passwordMarker();
+
+  private:
+    // The value's text; nothing when it is missing. Raises StoreError for a value that is not
+    // text or a settings file that cannot be read.
+    std::optional<QString> readText(const QString& section, const QString& name) const;
+    void writeText(const QString& section, const QString& name, const QString& text);
+    void removeValue(const QString& section, const QString& name);
+    void writePassword(const QString& section, const QString& password);
+    QString passwordKey(const QString& section) const;
+
+    Options options_;
+    std::unique_ptr<PasswordVault> vault_;
+};
+
+}  // namespace pelikon

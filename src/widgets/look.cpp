@@ -1,0 +1,29 @@
+#include "widgets/look.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace pelikon {
+
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont tahoma(int pixels, bool bold) {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void paintWhite(QWidget& band) {
+    band.setAutoFillBackground(true);
+    QPalette palette = band.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    band.setPalette(palette);
+}
+
+}  // namespace pelikon

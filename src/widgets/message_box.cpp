@@ -1,0 +1,90 @@
+#include "widgets/message_box.h"
+
+#include <QMessageBox>
+#include <exception>
+
+#include "base/error.h"
+
+namespace pelikon {
+namespace {
+
+BoxHandler& installedHandler() {
+    static BoxHandler handler;
+    return handler;
+}
+
+QMessageBox::Icon toQt(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Information:
+            return QMessageBox::Information;
+        case BoxIcon::Warning:
+            return QMessageBox::Warning;
+        case BoxIcon::Error:
+            return QMessageBox::Critical;
+        case BoxIcon::Question:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+const QString& caption() {
+    static const QString text = QStringLiteral("Pelikon");
+    return text;
+}
+
+}  // namespace
+
+BoxAnswer showBox(const BoxRequest& request) {
+    if (const BoxHandler& handler = installedHandler()) return handler(request);
+
+    QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    request.parent);
+    if (request.buttons == BoxButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    if (request.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+    return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+}
+
+BoxHandler setBoxHandler(BoxHandler handler) {
+    BoxHandler previous = std::move(installedHandler());
+    installedHandler() = std::move(handler);
+    return previous;
+}
+
+void showInformation(QWidget* parent, const QString& text) {
+    showBox({parent, caption(), text, BoxIcon::Information, BoxButtons::Ok});
+}
+
+void showWarning(QWidget* parent, const QString& text) {
+    showBox({parent, caption(), text, BoxIcon::Warning, BoxButtons::Ok});
+}
+
+bool askYesNo(QWidget* parent, const QString& text) {
+    return showBox({parent, caption(), text, BoxIcon::Question, BoxButtons::YesNo}) ==
+           BoxAnswer::Yes;
+}
+
+void showError(QWidget* parent, const QString& text) {
+    showBox({parent, caption(), text, BoxIcon::Error, BoxButtons::Ok});
+}
+
+bool guarded(QWidget* parent, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const Error& error) {
+        showError(parent, error.text());
+    } catch (const std::exception& error) {
+        showError(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showError(parent, QStringLiteral("Неизвестная ошибка"));
+    }
+    return false;
+}
+
+}  // namespace pelikon

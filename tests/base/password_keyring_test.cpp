@@ -1,0 +1,75 @@
+// The password against the keyring of the test session (scripts/with-test-session.sh).
+#include "base/error.h"
+#include "base/password_vault.h"
+#include "store_fixture.h"
+
+namespace pelikon::testing {
+namespace {
+
+class PasswordKeyringTest : public StoreFixture {
+  protected:
+    void TearDown() override {
+        for (const QString& section : {section_, kOtherSection}) vault_.remove(keyOf(section));
+    }
+
+    QString keyOf(const QString& section) const {
+        return QStringLiteral("Orlund/") + section + QStringLiteral("/pasw");
+    }
+
+    const QString kOtherSection = QStringLiteral("other");
+    // Looks into the keyring directly, past the settings file.
+    PasswordVault vault_{service_, std::chrono::seconds(10)};
+};
+
+TEST_F(PasswordKeyringTest, PasswordLivesInTheKeyringAndTheFileHoldsOnlyTheMarker) {
+    const QString passwords[] = {QStringLiteral("s3cret-Пароль"), QStringLiteral("second one")};
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        store_.WriteString(section_, "pasw", password);
+        EXPECT_EQ(store_.ReadString(section_, "pasw", ""), password);
+        EXPECT_EQ(rawValue("pasw"), QVariant(SettingsStore::passwordMarker()));
+        EXPECT_FALSE(fileBytes().contains(password.toUtf8()));
+        const PasswordVault::Result kept = vault_.read(keyOf(section_));
+        EXPECT_TRUE(kept.ok()) << kept.reason.toStdString();
+        EXPECT_EQ(kept.password, password);
+    }
+}
+
+TEST_F(PasswordKeyringTest, PasswordIsProtectedInAnySection) {
+    store_.WriteString(kOtherSection, "pasw", "elsewhere-secret");
+    EXPECT_EQ(store_.ReadString(kOtherSection, "pasw", ""), "elsewhere-secret");
+    QFile other(QDir(settings_.path()).filePath("Orlund/other.conf"));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(other.readAll().contains("elsewhere-secret"));
+    EXPECT_EQ(vault_.read(keyOf(kOtherSection)).password, "elsewhere-secret");
+}
+
+TEST_F(PasswordKeyringTest, OldPlainPasswordReadsAsItselfAndMovesIntoTheKeyringOnWrite) {
+    writeFile("[General]\nlogin=user@example.org\npasw=old-plain-secret\n");
+    const QString old = store_.ReadString(section_, "pasw", "");
+    EXPECT_EQ(old, "old-plain-secret");
+
+    // What the settings dialog does on OK: it writes back the password it shows.
+    store_.WriteString(section_, "pasw", old);
+    EXPECT_FALSE(fileBytes().contains("old-plain-secret"));
+    EXPECT_EQ(rawValue("pasw"), QVariant(SettingsStore::passwordMarker()));
+    EXPECT_EQ(vault_.read(keyOf(section_)).password, "old-plain-secret");
+    EXPECT_EQ(store_.ReadString(section_, "pasw", ""), "old-plain-secret");
+    EXPECT_EQ(store_.ReadString(section_, "login", ""), "user@example.org");
+}
+
+TEST_F(PasswordKeyringTest, EmptyPasswordIsStoredEmptyAndLeavesNoKeyringEntry) {
+    store_.WriteString(section_, "pasw", "to-be-cleared");
+    store_.WriteString(section_, "pasw", "");
+    EXPECT_EQ(rawValue("pasw"), QVariant(QString()));
+    EXPECT_EQ(store_.ReadString(section_, "pasw", "default"), "");
+    EXPECT_EQ(vault_.read(keyOf(section_)).status, PasswordVault::Status::NotFound);
+}
+
+TEST_F(PasswordKeyringTest, MarkerWithoutAKeyringEntryReadsAsNoPassword) {
+    writeFile("[General]\npasw=" + SettingsStore::passwordMarker().toUtf8() + "\n");
+    EXPECT_EQ(store_.ReadString(section_, "pasw", "default"), "");
+}
+
+}  // namespace
+}  // namespace pelikon::testing

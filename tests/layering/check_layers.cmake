@@ -1,0 +1,58 @@
+# Fails when an include runs back up the layers:
+#   src/base and every src/*/core  - nothing from widgets/, */ui/ or app/, no Qt Widgets header
+#   src/base                       - nothing from the subsystems either
+#   src/widgets                    - nothing from the subsystems or app/
+#   everything outside src/app     - nothing from app/
+# Run: cmake -DSOURCE_DIR=<tree> -DQT_WIDGETS_DIR=<.../QtWidgets> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR OR NOT QT_WIDGETS_DIR)
+  message(FATAL_ERROR "SOURCE_DIR and QT_WIDGETS_DIR are required")
+endif()
+
+# The Qt Widgets module's own header names (QWidget, QDialog, qwidget.h, ...).
+file(GLOB widget_headers RELATIVE ${QT_WIDGETS_DIR} ${QT_WIDGETS_DIR}/*)
+list(REMOVE_ITEM widget_headers QtWidgets QtWidgetsDepends QtWidgetsVersion qtwidgetsversion.h)
+if(NOT widget_headers)
+  message(FATAL_ERROR "No Qt Widgets headers under ${QT_WIDGETS_DIR}")
+endif()
+
+set(violations "")
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+     ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp)
+foreach(file IN LISTS sources)
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(widget_free FALSE)
+  if(file MATCHES "^src/base/" OR file MATCHES "^src/[^/]+/core/")
+    set(widget_free TRUE)
+  endif()
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" target "${line}")
+    set(why "")
+    if(NOT file MATCHES "^src/app/" AND target MATCHES "^app/")
+      set(why "only the program shell includes app/")
+    elseif(widget_free AND (target MATCHES "^widgets/" OR target MATCHES "^[^/]+/ui/"))
+      set(why "widget-free code includes a window header")
+    elseif(widget_free)
+      string(REGEX REPLACE "^QtWidgets/" "" bare "${target}")
+      if(bare IN_LIST widget_headers)
+        set(why "widget-free code includes Qt Widgets")
+      endif()
+    endif()
+    if(NOT why)
+      if(file MATCHES "^src/base/" AND target MATCHES "^(gateway|messaging|contacts|widgets)/")
+        set(why "the ground includes a layer above it")
+      elseif(file MATCHES "^src/widgets/" AND target MATCHES "^(gateway|messaging|contacts)/")
+        set(why "the window helpers include a subsystem")
+      endif()
+    endif()
+    if(why)
+      string(APPEND violations "  ${file}: #include ${target} (${why})\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Includes that run back up the layers:\n${violations}")
+endif()
+list(LENGTH sources count)
+message(STATUS "Layering holds over ${count} files")
