@@ -64,7 +64,8 @@ double oursRound(benchmark::State& state, const pelikon::SettingsStore& settings
     pelikon::GatewayClient client;
     for (int i = 0; i < kSignIns; ++i) {
         if (pelikon::SignIn(client, base, QStringLiteral("demo@pelikon.example"),
-                            QStringLiteral("demo"), settings, senders, view) < 0)
+                            QStringLiteral("demo"), settings.Read(pelikon::settings::kSender),
+                            senders, view) < 0)
             state.SkipWithError("sign-in failed");
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -1,12 +1,12 @@
 #include <QApplication>
 
-#include "base/error.h"
+#include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/startup_options.h"
+#include "base/error.h"
+#include "pelikon/build_config.h"
 #include "widgets/icons.h"
 #include "widgets/message_box.h"
-#include "app/program_windows.h"
-#include "pelikon/build_config.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

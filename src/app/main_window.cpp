@@ -12,13 +12,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "base/values_in_effect.h"
-#include "widgets/icons.h"
-#include "widgets/look.h"
-#include "widgets/message_box.h"
-#include "widgets/web_opener.h"
-#include "widgets/clickable_label.h"
 #include "app/settings_dialog.h"
+#include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/contact_tree.h"
@@ -32,12 +27,17 @@
 #include "gateway/ui/transfer_dialog.h"
 #include "messaging/ui/send_dialog.h"
 #include "pelikon/build_config.h"
+#include "widgets/clickable_label.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
+#include "widgets/web_opener.h"
 
 namespace pelikon {
 namespace {
 
-constexpr int kMinWidth = 322;
-constexpr int kMinHeight = 248;
+constexpr int kMinWidth = settings::kWidth.def;
+constexpr int kMinHeight = settings::kHeight.def;
 // The gap left above the screen's bottom edge, room for a task bar.
 constexpr int kBottomGap = 28;
 
@@ -94,9 +94,7 @@ void TForm1::FormCreate() {
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
     guarded(this, [&] {
-        size =
-            QSize(settings_->ReadInteger(settingsSection(), QStringLiteral("Width"), kMinWidth),
-                  settings_->ReadInteger(settingsSection(), QStringLiteral("Height"), kMinHeight));
+        size = QSize(settings_->Read(settings::kWidth), settings_->Read(settings::kHeight));
     });
     resize(size);
     placeBottomRight();
@@ -344,8 +342,8 @@ void TForm1::storeSize() {
     // A store that cannot be written must not keep the user from closing or ending the
     // program: the error is shown and the close goes on.
     guarded(this, [this] {
-        settings_->WriteInteger(settingsSection(), QStringLiteral("Width"), width());
-        settings_->WriteInteger(settingsSection(), QStringLiteral("Height"), height());
+        settings_->Write(settings::kWidth, width());
+        settings_->Write(settings::kHeight, height());
     });
 }
 

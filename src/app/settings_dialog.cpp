@@ -9,15 +9,15 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "base/store_error.h"
 #include "base/settings_store.h"
+#include "base/store_error.h"
 #include "base/values_in_effect.h"
-#include "widgets/icons.h"
-#include "widgets/look.h"
-#include "widgets/message_box.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/windows1251_validator.h"
 #include "pelikon/build_config.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
 
 namespace pelikon {
 namespace {
@@ -165,14 +165,8 @@ void TForm4::FormCreate() {
     guarded(this, [this] { CheckBox2->setChecked(settings_.IsAutostartOn()); });
     placeAtRightEdge();
     loadValuesInEffect();
-    guarded(this, [this] {
-        CheckBox1->setChecked(
-            settings_.ReadBool(settingsSection(), QStringLiteral("enter"), false));
-    });
-    guarded(this, [this] {
-        CheckBox3->setChecked(
-            settings_.ReadBool(settingsSection(), QStringLiteral("update"), true));
-    });
+    guarded(this, [this] { CheckBox1->setChecked(settings_.Read(settings::kAskPassword)); });
+    guarded(this, [this] { CheckBox3->setChecked(settings_.Read(settings::kUpdate)); });
 }
 
 void TForm4::placeAtRightEdge() {
@@ -185,44 +179,26 @@ void TForm4::placeAtRightEdge() {
 }
 
 void TForm4::loadValuesInEffect() {
-    QString reported;
-    try {
-        values_.load(settings_);
-        return;
-    } catch (const Error& error) {
-        reported = error.text();
-        showError(this, reported);
-    }
-    // load() stops at the first value it cannot read; read them one by one so that value costs
-    // only itself. Its error, met again here, has been shown already.
-    const auto read = [&](const QString& name, const QString& def,
-                          void (ValuesInEffect::*set)(const QString&)) {
-        try {
-            (values_.*set)(settings_.ReadString(settingsSection(), name, def));
-        } catch (const Error& error) {
-            if (error.text() != reported) showError(this, error.text());
-        }
-    };
-    read(QStringLiteral("web"), QString::fromUtf8(build::kServiceUrl),
-         &ValuesInEffect::setGatewayAddress);
-    read(QStringLiteral("login"), QString(), &ValuesInEffect::setLogin);
-    read(QStringLiteral("pasw"), QString(), &ValuesInEffect::setPassword);
+    // The same unreadable file fails every value alike: its text is shown once.
+    QStringList errors = values_.load(settings_);
+    errors.removeDuplicates();
+    for (const QString& error : errors) showError(this, error);
 }
 
 void TForm4::Button1Click() {
     const bool stored = guarded(this, [this] {
         settings_.SetAutostart(CheckBox2->isChecked());
-        settings_.WriteString(settingsSection(), QStringLiteral("login"), Edit1->text());
+        settings_.Write(settings::kLogin, Edit1->text());
         // A password the keyring cannot take is reported, but it must not cost the user the
         // other settings: the next start then finds no password and asks for it.
         try {
-            settings_.WriteString(settingsSection(), QStringLiteral("pasw"), Edit2->text());
+            settings_.Write(settings::kPassword, Edit2->text());
         } catch (const StoreError& error) {
             showError(this, error.text());
         }
-        settings_.WriteBool(settingsSection(), QStringLiteral("enter"), CheckBox1->isChecked());
-        settings_.WriteBool(settingsSection(), QStringLiteral("update"), CheckBox3->isChecked());
-        settings_.WriteString(settingsSection(), QStringLiteral("web"), Edit4->text());
+        settings_.Write(settings::kAskPassword, CheckBox1->isChecked());
+        settings_.Write(settings::kUpdate, CheckBox3->isChecked());
+        settings_.Write(settings::kWeb, Edit4->text());
     });
     if (!stored) return;
     // Its outcome needs nothing here: it shows the account or its own message.

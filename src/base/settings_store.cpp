@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "base/autostart.h"
-#include "base/store_error.h"
 #include "base/password_vault.h"
+#include "base/store_error.h"
 
 namespace pelikon {
 namespace {
 
-const QString kPasswordName = QStringLiteral("pasw");
+const QString kPasswordName = settings::kPassword.name;
 
 enum class Access { Read, Write };
 
@@ -160,6 +160,30 @@ void SettingsStore::WriteInteger(const QString& section, const QString& name, in
 
 void SettingsStore::WriteBool(const QString& section, const QString& name, bool value) {
     writeText(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString SettingsStore::Read(const TextSetting& setting) const {
+    return ReadString(settings::kSection, setting.name, setting.defaultValue());
+}
+
+int SettingsStore::Read(const IntegerSetting& setting) const {
+    return ReadInteger(settings::kSection, setting.name, setting.def);
+}
+
+bool SettingsStore::Read(const BoolSetting& setting) const {
+    return ReadBool(settings::kSection, setting.name, setting.def);
+}
+
+void SettingsStore::Write(const TextSetting& setting, const QString& value) {
+    WriteString(settings::kSection, setting.name, value);
+}
+
+void SettingsStore::Write(const IntegerSetting& setting, int value) {
+    WriteInteger(settings::kSection, setting.name, value);
+}
+
+void SettingsStore::Write(const BoolSetting& setting, bool value) {
+    WriteBool(settings::kSection, setting.name, value);
 }
 
 bool SettingsStore::IsAutostartOn() const {

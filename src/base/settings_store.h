@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/settings_table.h"
 #include "base/store_error.h"
 
 namespace pelikon {
@@ -46,6 +47,14 @@ class SettingsStore {
     void WriteString(const QString& section, const QString& name, const QString& value);
     void WriteInteger(const QString& section, const QString& name, int value);
     void WriteBool(const QString& section, const QString& name, bool value);
+
+    // The same for one entry of the settings table, in the program's section.
+    QString Read(const TextSetting& setting) const;
+    int Read(const IntegerSetting& setting) const;
+    bool Read(const BoolSetting& setting) const;
+    void Write(const TextSetting& setting, const QString& value);
+    void Write(const IntegerSetting& setting, int value);
+    void Write(const BoolSetting& setting, bool value);
 
     bool IsAutostartOn() const;
     void SetAutostart(bool on);

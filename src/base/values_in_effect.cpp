@@ -1,19 +1,25 @@
 #include "base/values_in_effect.h"
 
 #include "base/settings_store.h"
-#include "pelikon/build_config.h"
 
 namespace pelikon {
 
 ValuesInEffect::ValuesInEffect(QObject* parent)
-    : QObject(parent), gatewayAddress_(QString::fromUtf8(build::kServiceUrl)) {}
+    : QObject(parent), gatewayAddress_(settings::kWeb.defaultValue()) {}
 
-void ValuesInEffect::load(const SettingsStore& store) {
-    const QString section = settingsSection();
-    setGatewayAddress(
-        store.ReadString(section, QStringLiteral("web"), QString::fromUtf8(build::kServiceUrl)));
-    setLogin(store.ReadString(section, QStringLiteral("login"), QString()));
-    setPassword(store.ReadString(section, QStringLiteral("pasw"), QString()));
+QStringList ValuesInEffect::load(const SettingsStore& store) {
+    QStringList errors;
+    const auto read = [&](const TextSetting& setting, void (ValuesInEffect::*set)(const QString&)) {
+        try {
+            (this->*set)(store.Read(setting));
+        } catch (const StoreError& error) {
+            errors << error.text();
+        }
+    };
+    read(settings::kWeb, &ValuesInEffect::setGatewayAddress);
+    read(settings::kLogin, &ValuesInEffect::setLogin);
+    read(settings::kPassword, &ValuesInEffect::setPassword);
+    return errors;
 }
 
 void ValuesInEffect::setGatewayAddress(const QString& value) {

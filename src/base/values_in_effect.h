@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace pelikon {
 
@@ -15,8 +16,10 @@ class ValuesInEffect : public QObject {
   public:
     explicit ValuesInEffect(QObject* parent = nullptr);
 
-    // Reads `web` (default: the service's address), `login` and `pasw` from section "pelko".
-    void load(const SettingsStore& store);
+    // Reads the gateway address, login and password from the store, each on its own: a value
+    // the store cannot read keeps what is in effect and its error's text is returned, in the
+    // order of the values, so one unreadable value costs only itself.
+    QStringList load(const SettingsStore& store);
 
     const QString& gatewayAddress() const { return gatewayAddress_; }
     const QString& login() const { return login_; }
@@ -36,11 +39,5 @@ class ValuesInEffect : public QObject {
     QString login_;
     QString password_;
 };
-
-// Name of the settings section the program uses.
-inline constexpr char kSection[] = "pelko";
-inline QString settingsSection() {
-    return QString::fromLatin1(kSection);
-}
 
 }  // namespace pelikon

@@ -1,8 +1,8 @@
 // No keyring at all: the session bus address leads nowhere.
 #include <QTemporaryDir>
 
-#include "base/store_error.h"
 #include "base/password_vault.h"
+#include "base/store_error.h"
 #include "store_fixture.h"
 
 namespace pelikon::testing {

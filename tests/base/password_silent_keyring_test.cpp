@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "base/store_error.h"
 #include "base/password_vault.h"
+#include "base/store_error.h"
 #include "store_fixture.h"
 
 namespace pelikon::testing {

@@ -51,7 +51,7 @@ class StoreFixture : public ::testing::Test {
         return raw.value(name);
     }
 
-    const QString section_ = QString::fromLatin1(kSection);
+    const QString section_ = settings::kSection;
     TempSettings settings_;
     const QString service_ = uniqueKeyringService();
     SettingsStore store_;

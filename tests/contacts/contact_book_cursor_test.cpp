@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "contacts/core/book_error.h"
 #include "book_fixture.h"
+#include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 
 namespace pelikon {

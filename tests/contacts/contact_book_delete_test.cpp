@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "contacts/core/book_error.h"
 #include "book_fixture.h"
+#include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 
 namespace pelikon {

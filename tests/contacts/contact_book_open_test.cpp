@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "contacts/core/book_error.h"
 #include "book_fixture.h"
+#include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 
 namespace pelikon {

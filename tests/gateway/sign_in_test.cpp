@@ -36,7 +36,8 @@ class SignInTest : public ::testing::Test {
 
     int signIn(const QString& login = QStringLiteral("demo@pelikon.example"),
                const QString& password = QStringLiteral("demo")) {
-        return SignIn(client_, base(), login, password, *store_, senders_, view_);
+        return SignIn(client_, base(), login, password, store_->Read(settings::kSender), senders_,
+                      view_);
     }
     QString base() const { return QString::fromStdString(server_->baseUrl()); }
 
@@ -126,7 +127,7 @@ TEST_F(SignInTest, TheStoredSenderPositionIsSelected) {
     EXPECT_EQ(senders_.selected(), 1);  // no stored position: the second
 
     for (const auto& [ot, selected] : {std::pair{0, 0}, {2, 2}, {5, -1}, {-1, -1}}) {
-        store_->WriteInteger(QStringLiteral("pelko"), QStringLiteral("ot"), ot);
+        store_->Write(settings::kSender, ot);
         signIn();
         EXPECT_EQ(senders_.selected(), selected) << ot;
     }
@@ -137,7 +138,7 @@ TEST_F(SignInTest, NoGatewayShowsTheMessageOnceAndStillAsksForSenders) {
     server_->stop();
     const int result = SignIn(client_, QStringLiteral("http://127.0.0.1:%1").arg(port),
                               QStringLiteral("demo@pelikon.example"), QStringLiteral("demo"),
-                              *store_, senders_, view_);
+                              store_->Read(settings::kSender), senders_, view_);
     EXPECT_EQ(result, -2);
     EXPECT_EQ(messages_.size(), 1);
     EXPECT_TRUE(shown_.isEmpty());

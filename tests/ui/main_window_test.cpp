@@ -17,10 +17,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "contacts/core/book_error.h"
-#include "base/values_in_effect.h"
-#include "widgets/web_opener.h"
 #include "app/program_windows.h"
+#include "base/values_in_effect.h"
+#include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
 #include "gateway/ui/buy_dialog.h"
@@ -28,6 +27,7 @@
 #include "support/box_recorder.h"
 #include "support/program_options.h"
 #include "support/temp_env.h"
+#include "widgets/web_opener.h"
 
 namespace pelikon {
 namespace {

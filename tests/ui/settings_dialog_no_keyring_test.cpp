@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <ostream>
 
-#include "base/values_in_effect.h"
 #include "app/program_windows.h"
 #include "app/settings_dialog.h"
+#include "base/values_in_effect.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "support/box_recorder.h"
 #include "support/demo_gateway.h"

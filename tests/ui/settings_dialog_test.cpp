@@ -27,9 +27,9 @@
 #include <functional>
 #include <ostream>
 
+#include "app/program_windows.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
-#include "app/program_windows.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "pelikon/build_config.h"

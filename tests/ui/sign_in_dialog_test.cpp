@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/program_windows.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
-#include "app/program_windows.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "support/box_recorder.h"
 #include "support/demo_gateway.h"

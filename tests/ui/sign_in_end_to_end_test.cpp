@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "base/values_in_effect.h"
 #include "app/program_windows.h"
+#include "base/values_in_effect.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/ui/sign_in_dialog.h"

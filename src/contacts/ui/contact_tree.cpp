@@ -4,10 +4,10 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "widgets/icons.h"
-#include "widgets/message_box.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
+#include "widgets/icons.h"
+#include "widgets/message_box.h"
 
 namespace pelikon {
 

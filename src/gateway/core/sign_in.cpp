@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "base/settings_store.h"
-#include "base/values_in_effect.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sender_list.h"
@@ -41,7 +39,7 @@ int balanceFromReply(const QString& reply) {
 }
 
 int SignIn(GatewayClient& client, const QString& base, const QString& login,
-           const QString& password, const SettingsStore& settings, SenderList& senders,
+           const QString& password, int senderPosition, SenderList& senders,
            const SignInView& view) {
     const QString reply =
         client.request(gatewayAddress(base, {{"login", login}, {"pasw", password}}));
@@ -61,7 +59,7 @@ int SignIn(GatewayClient& client, const QString& base, const QString& login,
 
     const QString names = client.request(gatewayAddress(base, {{"ot", QStringLiteral("1")}}));
     if (!names.isEmpty()) senders.rebuildFrom(names);
-    senders.select(settings.ReadInteger(settingsSection(), QStringLiteral("ot"), 1));
+    senders.select(senderPosition);
     return result;
 }
 

@@ -7,7 +7,6 @@ namespace pelikon {
 
 class GatewayClient;
 class SenderList;
-class SettingsStore;
 
 // What sign-in needs from the windows: where the signed-in login and balance are shown, and
 // how its two messages reach the user.
@@ -32,9 +31,10 @@ int balanceFromReply(const QString& reply);
 // Signs in with `login` and `password` at the gateway address `base`: returns the balance (0 or
 // more), -1 when refused ("err1"), -2 without a reply, or the negative number the gateway sent.
 // Only a result of 0 or more updates the view. Whatever the result, the sender names are asked
-// for afterwards and the stored position `ot` (default 1) is selected in `senders`.
+// for afterwards and `senderPosition` (the stored position, see SenderList::select) is
+// selected in `senders`.
 int SignIn(GatewayClient& client, const QString& base, const QString& login,
-           const QString& password, const SettingsStore& settings, SenderList& senders,
+           const QString& password, int senderPosition, SenderList& senders,
            const SignInView& view);
 
 }  // namespace pelikon

@@ -15,13 +15,13 @@
 #include "base/error.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
-#include "widgets/icons.h"
-#include "widgets/look.h"
-#include "widgets/message_box.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sign_in.h"
 #include "gateway/ui/windows1251_validator.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
 
 namespace pelikon {
 namespace {
@@ -258,7 +258,7 @@ void TForm6::mailRequest(const char* key, const QString& email, const QString& d
         context_.gateway.request(gatewayAddress(context_.values.gatewayAddress(), {{key, email}}));
     if (reply == QLatin1String("ok")) {
         // The address becomes the login the next sign-in offers.
-        context_.settings.WriteString(settingsSection(), QStringLiteral("login"), email);
+        context_.settings.Write(settings::kLogin, email);
         showInformation(this, done);
         if (Tag != 0) accept();
     } else if (reply == QLatin1String("err1")) {
@@ -272,23 +272,21 @@ void TForm6::signInByHand() {
     const QString login = Edit1->text();
     const QString password = Edit2->text();
     if (SignIn(login, password) < 0) return;
-    const QString section = settingsSection();
-    context_.settings.WriteString(section, QStringLiteral("login"), login);
+    context_.settings.Write(settings::kLogin, login);
     // Signed in is signed in: a keyring that cannot keep the password is reported, and the
     // next start asks for the password again.
-    guarded(this,
-            [&] { context_.settings.WriteString(section, QStringLiteral("pasw"), password); });
+    guarded(this, [&] { context_.settings.Write(settings::kPassword, password); });
     context_.values.setLogin(login);
     context_.values.setPassword(password);
     accept();
 }
 
 QString TForm6::storedLogin() const {
-    return context_.settings.ReadString(settingsSection(), QStringLiteral("login"), {});
+    return context_.settings.Read(settings::kLogin);
 }
 
 QString TForm6::storedPassword() const {
-    return context_.settings.ReadString(settingsSection(), QStringLiteral("pasw"), {});
+    return context_.settings.Read(settings::kPassword);
 }
 
 int TForm6::SignIn(const QString& login, const QString& password) {
@@ -298,13 +296,12 @@ int TForm6::SignIn(const QString& login, const QString& password) {
         [this](const QString& text) { showWarning(this, text); },
     };
     return pelikon::SignIn(context_.gateway, context_.values.gatewayAddress(), login, password,
-                           context_.settings, context_.senders, view);
+                           context_.settings.Read(settings::kSender), context_.senders, view);
 }
 
 void TForm6::startupSignIn() {
     guarded(this, [this] {
-        const QString section = settingsSection();
-        if (!context_.settings.ReadBool(section, QStringLiteral("enter"), false)) {
+        if (!context_.settings.Read(settings::kAskPassword)) {
             const QString password = storedPassword();
             if (!password.isEmpty()) {
                 if (SignIn(storedLogin(), password) < 0) exec();

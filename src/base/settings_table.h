@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QString>
+
+#include "pelikon/build_config.h"
+
+namespace pelikon {
+
+// A value in the program's settings section: its name there and the default a missing or
+// unreadable value gives. Every reader and writer goes through these entries, so a name or a
+// default is written once, here.
+struct TextSetting {
+    QLatin1String name;
+    const char* def;  // UTF-8
+    QString defaultValue() const { return QString::fromUtf8(def); }
+};
+struct IntegerSetting {
+    QLatin1String name;
+    int def;
+};
+struct BoolSetting {
+    QLatin1String name;
+    bool def;
+};
+
+namespace settings {
+
+// The section under the organisation that holds every value below.
+inline constexpr QLatin1String kSection{"pelko"};
+
+// The gateway address in effect at the next start.
+inline constexpr TextSetting kWeb{QLatin1String("web"), build::kServiceUrl};
+inline constexpr TextSetting kLogin{QLatin1String("login"), ""};
+// Kept in the keyring; the settings file holds only a marker.
+inline constexpr TextSetting kPassword{QLatin1String("pasw"), ""};
+// Ask for the password at every start instead of signing in with the stored one.
+inline constexpr BoolSetting kAskPassword{QLatin1String("enter"), false};
+// Kept and shown, with no effect of its own.
+inline constexpr BoolSetting kUpdate{QLatin1String("update"), true};
+// The position of the selected sender name, counted from 1.
+inline constexpr IntegerSetting kSender{QLatin1String("ot"), 1};
+// The main window's size; the defaults are also its minimum.
+inline constexpr IntegerSetting kWidth{QLatin1String("Width"), 322};
+inline constexpr IntegerSetting kHeight{QLatin1String("Height"), 248};
+
+}  // namespace settings
+}  // namespace pelikon
