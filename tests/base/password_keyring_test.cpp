@@ -3,7 +3,7 @@
 #include "base/password_vault.h"
 #include "store_fixture.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 namespace {
 
 class PasswordKeyringTest : public StoreFixture {
@@ -72,4 +72,4 @@ TEST_F(PasswordKeyringTest, MarkerWithoutAKeyringEntryReadsAsNoPassword) {
 }
 
 }  // namespace
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

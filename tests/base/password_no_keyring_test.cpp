@@ -5,7 +5,7 @@
 #include "base/store_error.h"
 #include "store_fixture.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 namespace {
 
 class PasswordNoKeyringTest : public StoreFixture {
@@ -55,4 +55,4 @@ TEST_F(PasswordNoKeyringTest, MarkerReadsAsNoPassword) {
 }
 
 }  // namespace
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

@@ -7,7 +7,7 @@
 #include "base/store_error.h"
 #include "store_fixture.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 namespace {
 
 class PasswordSilentKeyringTest : public StoreFixture {
@@ -42,4 +42,4 @@ TEST_F(PasswordSilentKeyringTest, WaitIsBoundedAndALateAnswerDoesNoHarm) {
 }
 
 }  // namespace
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

@@ -5,7 +5,7 @@
 #include "pelikon/build_config.h"
 #include "store_fixture.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 namespace {
 
 using SettingsStoreTest = StoreFixture;
@@ -219,4 +219,4 @@ TEST_F(SettingsStoreTest, DamagedFileFailsEveryOperationUntilItChanges) {
 }
 
 }  // namespace
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

@@ -14,7 +14,7 @@
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // A settings store on a private settings folder, with a keyring service of its own so that
 // runs never meet each other's passwords.
@@ -57,4 +57,4 @@ class StoreFixture : public ::testing::Test {
     SettingsStore store_;
 };
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

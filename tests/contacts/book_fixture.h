@@ -13,7 +13,7 @@
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // A second, read-only connection to a book file, to check what really reached the disk.
 class DiskProbe {
@@ -80,4 +80,4 @@ class BookTest : public ::testing::Test {
     ContactBook book;
 };
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

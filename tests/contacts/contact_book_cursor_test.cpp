@@ -9,8 +9,8 @@
 namespace pelikon {
 namespace {
 
-using testing::BookTest;
-using testing::DiskProbe;
+using test::BookTest;
+using test::DiskProbe;
 
 // Records the book's signals in the order they come.
 struct SignalLog {

@@ -11,8 +11,8 @@
 namespace pelikon {
 namespace {
 
-using testing::BookTest;
-using testing::DiskProbe;
+using test::BookTest;
+using test::DiskProbe;
 
 // A book with every kind of row the delete rules tell apart. Names are unique so the outcome
 // reads as the list of names left on disk.

@@ -16,7 +16,7 @@
 namespace pelikon {
 namespace {
 
-using testing::DiskProbe;
+using test::DiskProbe;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);

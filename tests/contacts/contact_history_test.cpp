@@ -12,7 +12,7 @@
 namespace pelikon {
 namespace {
 
-using testing::BookTest;
+using test::BookTest;
 
 class ContactHistory : public BookTest {
   protected:
@@ -79,7 +79,7 @@ TEST_F(ContactHistory, TheEngineFillsInTheDateAndTimeOfTheInsert) {
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
     const auto stored =
-        testing::DiskProbe(path).select(QStringLiteral("SELECT dates, times FROM report"));
+        test::DiskProbe(path).select(QStringLiteral("SELECT dates, times FROM report"));
     ASSERT_EQ(stored.size(), 1u);
     const QDateTime at(QDate::fromString(stored[0][0].toString(), Qt::ISODate),
                        QTime::fromString(stored[0][1].toString(), QStringLiteral("HH:mm:ss")));

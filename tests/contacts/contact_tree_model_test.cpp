@@ -13,7 +13,7 @@
 namespace pelikon {
 namespace {
 
-using testing::BookTest;
+using test::BookTest;
 
 QIcon solidIcon(Qt::GlobalColor color) {
     QPixmap pixmap(16, 16);

@@ -18,7 +18,7 @@ using emulator::GatewayEmulator;
 class GatewayClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        server_ = std::make_unique<GatewayEmulator>(testing::quietDemo());
+        server_ = std::make_unique<GatewayEmulator>(test::quietDemo());
         server_->start();
     }
 

@@ -23,9 +23,9 @@ class SignInTest : public ::testing::Test {
   protected:
     SignInTest() {
         SettingsStore::Options options;
-        options.keyringService = testing::uniqueKeyringService();
+        options.keyringService = test::uniqueKeyringService();
         store_ = std::make_unique<SettingsStore>(options);
-        server_ = std::make_unique<GatewayEmulator>(testing::quietDemo());
+        server_ = std::make_unique<GatewayEmulator>(test::quietDemo());
         server_->start();
         view_.showAccount = [this](const QString& login, const QString& balance) {
             shown_ << login + u'|' + balance;
@@ -41,7 +41,7 @@ class SignInTest : public ::testing::Test {
     }
     QString base() const { return QString::fromStdString(server_->baseUrl()); }
 
-    testing::TempSettings settings_;
+    test::TempSettings settings_;
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<GatewayEmulator> server_;
     GatewayClient client_;

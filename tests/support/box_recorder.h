@@ -4,7 +4,7 @@
 
 #include "widgets/message_box.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // Records every message box instead of showing it, answering each with `answer` (Yes/No
 // questions) or OK. Restores real boxes when it goes.
@@ -28,4 +28,4 @@ class BoxRecorder {
     BoxHandler previous_;
 };
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

@@ -2,7 +2,7 @@
 
 #include "gateway-emulator/gateway_emulator.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // The emulator's demo gateway (demo@pelikon.example / demo / 100 messages, three senders),
 // keeping the mail it would send off the test output.
@@ -12,4 +12,4 @@ inline emulator::Config quietDemo() {
     return config;
 }
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // Runs `whileShown` once `dialog` is up in its modal loop; until then (a gateway request may
 // let events run before the dialog opens) it looks again a moment later. A dialog the body
@@ -27,4 +27,4 @@ inline int execWhile(QDialog& dialog, const std::function<void()>& whileShown) {
     return dialog.exec();
 }
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

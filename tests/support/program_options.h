@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "support/temp_env.h"
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // The program's windows as a test starts them: the contact book in `data`, a keyring service
 // of the test's own, and a tray to hide in.
@@ -17,4 +17,4 @@ inline TForm1::Options windowOptionsIn(const QTemporaryDir& data) {
     return options;
 }
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

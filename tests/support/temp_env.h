@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-namespace pelikon::testing {
+namespace pelikon::test {
 
 // A private settings location for one test: QSettings' native user scope points into a
 // temporary folder for as long as the object lives.
@@ -27,4 +27,4 @@ inline QString uniqueKeyringService() {
     return QStringLiteral("pelikon-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-}  // namespace pelikon::testing
+}  // namespace pelikon::test

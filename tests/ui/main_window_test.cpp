@@ -32,13 +32,13 @@
 namespace pelikon {
 namespace {
 
-using testing::BoxRecorder;
-using testing::TempSettings;
+using test::BoxRecorder;
+using test::TempSettings;
 
 class MainWindowTest : public ::testing::Test {
   protected:
     TForm1::Options options(bool tray = true) const {
-        TForm1::Options o = testing::windowOptionsIn(data_);
+        TForm1::Options o = test::windowOptionsIn(data_);
         o.trayAvailable = tray;
         return o;
     }

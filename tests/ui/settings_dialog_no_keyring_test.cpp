@@ -30,13 +30,13 @@ class SettingsDialogNoKeyring : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(busDir_.isValid());
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + busDir_.filePath("no-bus").toUtf8());
-        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
+        server_ = std::make_unique<emulator::GatewayEmulator>(test::quietDemo());
         server_->start();
     }
 
     QTemporaryDir busDir_;
-    testing::TempSettings settings_;
-    testing::BoxRecorder boxes_;
+    test::TempSettings settings_;
+    test::BoxRecorder boxes_;
     QTemporaryDir data_;
     QTemporaryDir autostart_;
     std::unique_ptr<emulator::GatewayEmulator> server_;
@@ -48,7 +48,7 @@ TEST_F(SettingsDialogNoKeyring, OkReportsThePasswordStoresTheRestAndSignsIn) {
         QSettings raw(settings_.file(), QSettings::IniFormat);
         raw.setValue(QStringLiteral("pasw"), QStringLiteral("old-plain"));
     }
-    TForm1::Options options = testing::windowOptionsIn(data_);
+    TForm1::Options options = test::windowOptionsIn(data_);
     options.settings.autostartDir = autostart_.path();
     ProgramWindows windows(options);
     TForm1& main = windows.main();

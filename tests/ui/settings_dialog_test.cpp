@@ -43,10 +43,10 @@
 namespace pelikon {
 namespace {
 
-using testing::BoxRecorder;
-using testing::execWhile;
-using testing::TempSettings;
-using testing::whenShown;
+using test::BoxRecorder;
+using test::execWhile;
+using test::TempSettings;
+using test::whenShown;
 
 const QString kUser = QStringLiteral("user@pelikon.example");
 const QString kPassword = QStringLiteral("s3cret-pw-42");
@@ -69,7 +69,7 @@ void typeInto(QLineEdit* field, const QString& text) {
 class SettingsDialogTest : public ::testing::Test {
   protected:
     SettingsDialogTest() {
-        auto config = testing::quietDemo();
+        auto config = test::quietDemo();
         config.accounts.push_back({kUser.toStdString(), kPassword.toStdString(), 42});
         server_ = std::make_unique<emulator::GatewayEmulator>(config);
         server_->start();
@@ -77,7 +77,7 @@ class SettingsDialogTest : public ::testing::Test {
 
     TForm1::Options options() const {
         // One keyring service for every start of a test, so a stored password is found again.
-        TForm1::Options o = testing::windowOptionsIn(data_);
+        TForm1::Options o = test::windowOptionsIn(data_);
         o.settings.keyringService = keyring_;
         o.settings.autostartDir = autostartDir();
         o.settings.programPath = QStringLiteral("/opt/Pelikon SMS/pelko");
@@ -134,7 +134,7 @@ class SettingsDialogTest : public ::testing::Test {
     BoxRecorder boxes_;
     QTemporaryDir data_;
     QTemporaryDir autostart_;
-    const QString keyring_ = testing::uniqueKeyringService();
+    const QString keyring_ = test::uniqueKeyringService();
     std::unique_ptr<emulator::GatewayEmulator> server_;
 };
 

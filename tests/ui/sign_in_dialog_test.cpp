@@ -29,8 +29,8 @@ namespace pelikon {
 namespace {
 
 using emulator::Fault;
-using testing::execWhile;
-using testing::whenShown;
+using test::execWhile;
+using test::whenShown;
 
 const QString kDemo = QStringLiteral("demo@pelikon.example");
 const QString kNoConnection =
@@ -39,7 +39,7 @@ const QString kNoConnection =
 class SignInDialogTest : public ::testing::Test {
   protected:
     SignInDialogTest() {
-        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
+        server_ = std::make_unique<emulator::GatewayEmulator>(test::quietDemo());
         server_->start();
         store_ = std::make_unique<SettingsStore>(options_.settings);
         // The start reads the gateway address from the store.
@@ -67,11 +67,11 @@ class SignInDialogTest : public ::testing::Test {
         return result;
     }
 
-    testing::TempSettings settings_;
-    testing::BoxRecorder boxes_;
+    test::TempSettings settings_;
+    test::BoxRecorder boxes_;
     QTemporaryDir data_;
     std::unique_ptr<emulator::GatewayEmulator> server_;
-    TForm1::Options options_ = testing::windowOptionsIn(data_);
+    TForm1::Options options_ = test::windowOptionsIn(data_);
     std::unique_ptr<SettingsStore> store_;
     std::unique_ptr<ProgramWindows> windows_;
 };

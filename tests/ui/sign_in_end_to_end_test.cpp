@@ -22,9 +22,9 @@ namespace {
 class SignInEndToEnd : public ::testing::Test {
   protected:
     SignInEndToEnd() {
-        server_ = std::make_unique<emulator::GatewayEmulator>(testing::quietDemo());
+        server_ = std::make_unique<emulator::GatewayEmulator>(test::quietDemo());
         server_->start();
-        windows_ = std::make_unique<ProgramWindows>(testing::windowOptionsIn(data_));
+        windows_ = std::make_unique<ProgramWindows>(test::windowOptionsIn(data_));
         // The start-up sign-in would open the account dialog while a request lets events run.
         windows_->main().Loads->stop();
         windows_->main().valuesInEffect().setGatewayAddress(
@@ -34,8 +34,8 @@ class SignInEndToEnd : public ::testing::Test {
     TForm1& main() { return windows_->main(); }
     TForm6& signIn() { return *windows_->dialogs().signIn; }
 
-    testing::TempSettings settings_;
-    testing::BoxRecorder boxes_;
+    test::TempSettings settings_;
+    test::BoxRecorder boxes_;
     QTemporaryDir data_;
     std::unique_ptr<emulator::GatewayEmulator> server_;
     std::unique_ptr<ProgramWindows> windows_;
