@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs the whole test suite in a private test session
-# (temporary home, own D-Bus bus with an unlocked keyring, offscreen windows).
+# (temporary home, own D-Bus bus with an unlocked keyring, offscreen windows); then builds the
+# logic alone (no windows) under AddressSanitizer and UndefinedBehaviorSanitizer and runs its
+# suites again.
+#   scripts/test.sh [--strict] [CTEST ARGS...]
+#     --strict   compiler warnings in Pelikon's own code are errors (CI uses this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
-exec scripts/with-test-session.sh ctest --preset default -j 2 "$@"
+
+strict=OFF
+if [ "${1:-}" = --strict ]; then
+  strict=ON
+  shift
+fi
+
+scripts/install-deps.sh
+cmake --preset default -DPELIKON_WARNINGS_AS_ERRORS=$strict >/dev/null
+cmake --build --preset default -j "$(nproc)"
+scripts/with-test-session.sh ctest --preset default -j 2 "$@"
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$(nproc)"
+exec scripts/with-test-session.sh ctest --preset asan -j 2 "$@"

@@ -103,7 +103,7 @@ void TForm1::FormCreate() {
     Image3->setToolTip(bannerHint());
 }
 
-void TForm1::attachWindows(const Windows& windows) {
+void TForm1::attachWindows(const ProgramDialogs& windows) {
     windows_ = windows;
 }
 

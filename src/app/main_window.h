@@ -31,7 +31,7 @@ class TForm9;
 class TForm10;
 
 // The windows the main window's commands open; all of them live as long as the program.
-struct Windows {
+struct ProgramDialogs {
     TForm2* group = nullptr;
     TForm3* contact = nullptr;
     TForm4* settings = nullptr;
@@ -63,7 +63,7 @@ class TForm1 : public QWidget {
     explicit TForm1(Options options);
     ~TForm1() override;
 
-    void attachWindows(const Windows& windows);
+    void attachWindows(const ProgramDialogs& windows);
 
     SettingsStore& settings() { return *settings_; }
     ContactBook& book() { return *book_; }
@@ -135,7 +135,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<GatewayClient> gateway_;
     SenderList* senders_ = nullptr;
     ContactTree* tree_ = nullptr;
-    Windows windows_;
+    ProgramDialogs windows_;
 
   public:
     // Controls other windows read and write, named as everywhere else in the program.

@@ -16,7 +16,7 @@ class ProgramWindows {
     ~ProgramWindows();
 
     TForm1& main() { return *form1_; }
-    const Windows& dialogs() const { return dialogs_; }
+    const ProgramDialogs& dialogs() const { return dialogs_; }
 
     // The running state right after creation: the tray icon, and the main window only where
     // there is no tray.
@@ -24,7 +24,7 @@ class ProgramWindows {
 
   private:
     std::unique_ptr<TForm1> form1_;
-    Windows dialogs_;
+    ProgramDialogs dialogs_;
 };
 
 }  // namespace pelikon

@@ -213,7 +213,7 @@ void TForm4::Button2Click() {
 void TForm4::Button3Click() {
     if (!signIn_) return;
     // Opened from here, its cancel only closes it, for the rest of the run.
-    signIn_->Tag = 1;
+    signIn_->Tag = TForm6::kOpenedFromSettings;
     signIn_->selectMode(TForm6::RegistrationMode);
     signIn_->exec();
 }

@@ -64,12 +64,13 @@ class BookTest : public ::testing::Test {
     // Inserts a row the way the group and contact dialogs do, reopens the cursor and returns the
     // new row's id (the table yields rows in id order, so it is the last one).
     int add(int kod, const QString& name, const QVariant& tel = {}) {
-        if (tel.isNull())
+        if (kod == 0 && tel.isNull())
+            book.addGroup(name);
+        else if (tel.isNull())  // a row no dialog makes: under a group, without a phone
             book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
                          {kod, name});
         else
-            book.execute(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
-                         {kod, name, tel});
+            book.addContact(kod, name, tel.toString());
         book.reopenContacts();
         return book.snapshot()->rows().back().id;
     }

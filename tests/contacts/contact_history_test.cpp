@@ -17,7 +17,7 @@ using test::BookTest;
 class ContactHistory : public BookTest {
   protected:
     void record(const QString& komu, const QString& txt) {
-        book.execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"), {komu, txt});
+        book.appendHistory(komu, txt);
     }
     void recordAt(const QDate& date, const QTime& time, const QString& komu) {
         book.execute(

@@ -233,10 +233,7 @@ TEST_F(MainWindowTest, TreeMenuDeletesAGroupWithItsContactsOnlyAfterConfirmation
     {
         ContactBook seed;
         seed.open(options().databasePath);
-        const QString insert =
-            QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)");
-        seed.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"),
-                     {QStringLiteral("Клиенты \"VIP\"")});
+        seed.addGroup(QStringLiteral("Клиенты \"VIP\""));
         seed.reopenContacts();
         int group = 0;
         for (int n = 1; n <= seed.recordCount(); ++n) {
@@ -245,7 +242,7 @@ TEST_F(MainWindowTest, TreeMenuDeletesAGroupWithItsContactsOnlyAfterConfirmation
                 group = seed.current()->id;
         }
         ASSERT_NE(group, 0);
-        seed.execute(insert, {group, QStringLiteral("Иван"), QStringLiteral("79001234567")});
+        seed.addContact(group, QStringLiteral("Иван"), QStringLiteral("79001234567"));
     }
 
     ProgramWindows windows(options());

@@ -320,6 +320,19 @@ void ContactBook::execute(const QString& statement, const QVariantList& params) 
     run(db, statement, params);
 }
 
+void ContactBook::addGroup(const QString& name) {
+    execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {name});
+}
+
+void ContactBook::addContact(int groupId, const QString& name, const QString& tel) {
+    execute(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
+            {groupId, name, tel});
+}
+
+void ContactBook::appendHistory(const QString& recipients, const QString& text) {
+    execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"), {recipients, text});
+}
+
 void ContactBook::reopenContacts() {
     if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
     QSqlDatabase db = d->db();

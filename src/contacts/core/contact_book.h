@@ -70,6 +70,15 @@ class ContactBook : public QObject {
     // --- `AddG`: one statement, values always passed as parameters ---
     void execute(const QString& statement, const QVariantList& params);
 
+    // The insertions the program makes, each one parameterised statement through `AddG`. None
+    // reopens a cursor: the caller does, as the command requires.
+    // A group: kod 0, the name exactly as given, no phone.
+    void addGroup(const QString& name);
+    // A contact in the group `groupId`; `tel` is stored as given.
+    void addContact(int groupId, const QString& name, const QString& tel);
+    // A history row for a message accepted by the gateway; the engine stamps the date and time.
+    void appendHistory(const QString& recipients, const QString& text);
+
     // Close `list` and open it again: rebuilds the tree, drops the filter, the current row
     // becomes the first.
     void reopenContacts();

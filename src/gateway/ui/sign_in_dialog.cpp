@@ -180,7 +180,7 @@ void TForm6::buildLayout() {
 }
 
 void TForm6::FormCreate() {
-    Tag = 0;
+    Tag = kOpenedByProgram;
     Notebook1->setCurrentIndex(SignInMode);
     guarded(this, [this] { Edit1->setText(storedLogin()); });
 }
@@ -214,7 +214,7 @@ void TForm6::selectMode(int mode) {
 
 void TForm6::ComboBox1Change() {
     // Opened from the settings, the dialog is for new accounts and passwords only.
-    if (Tag == 1 && ComboBox1->currentIndex() == SignInMode)
+    if (Tag == kOpenedFromSettings && ComboBox1->currentIndex() == SignInMode)
         ComboBox1->setCurrentIndex(RegistrationMode);
     Notebook1->setCurrentIndex(ComboBox1->currentIndex());
 }
@@ -224,7 +224,7 @@ void TForm6::reject() {
 }
 
 void TForm6::Button1Click() {
-    if (Tag == 0 && context_.endProgram) context_.endProgram();
+    if (Tag == kOpenedByProgram && context_.endProgram) context_.endProgram();
     QDialog::reject();
 }
 
@@ -260,7 +260,7 @@ void TForm6::mailRequest(const char* key, const QString& email, const QString& d
         // The address becomes the login the next sign-in offers.
         context_.settings.Write(settings::kLogin, email);
         showInformation(this, done);
-        if (Tag != 0) accept();
+        if (Tag != kOpenedByProgram) accept();
     } else if (reply == QLatin1String("err1")) {
         showInformation(this, refused);
     } else if (reply.isEmpty()) {

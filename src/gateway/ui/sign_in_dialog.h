@@ -37,9 +37,12 @@ class TForm6 : public QDialog {
     // fails, and signs in with the stored ones once more.
     void N11Click();
 
-    // 0: opened by the program itself, so "Отмена" ends the program; 1: opened from the
-    // settings dialog, so "Отмена" only closes and sign-in mode is not offered.
-    int Tag = 0;
+    // Who opened the dialog, kept for the rest of the run once set.
+    // The program itself: "Отмена" ends the program.
+    static constexpr int kOpenedByProgram = 0;
+    // The settings dialog: "Отмена" only closes, and sign-in mode is not offered.
+    static constexpr int kOpenedFromSettings = 1;
+    int Tag = kOpenedByProgram;
 
     void ComboBox1Change();
     void Button1Click();
