@@ -72,7 +72,12 @@ TEST(AdminPath, FaultRequestsQueueTheFaultTheyDescribe) {
         applyAdmin("/__admin/fault",
                    params({{"kind", "truncated"}, {"body", "abc"}, {"sent", "9"}}), state, faults),
         "");
-    EXPECT_EQ(faults.pending(), 5);
+    ASSERT_EQ(applyAdmin("/__admin/fault", params({{"kind", "drip"}, {"ms", "30"}, {"body", ""}}),
+                         state, faults),
+              "");
+    ASSERT_EQ(applyAdmin("/__admin/fault", params({{"kind", "drip"}}), state, faults), "");
+    ASSERT_EQ(applyAdmin("/__admin/fault", params({{"kind", "endless"}}), state, faults), "");
+    EXPECT_EQ(faults.pending(), 8);
 
     for (int i = 0; i < 2; ++i) {
         const std::optional<Fault> status = faults.take();
@@ -93,6 +98,16 @@ TEST(AdminPath, FaultRequestsQueueTheFaultTheyDescribe) {
     ASSERT_TRUE(truncated.has_value());
     EXPECT_EQ(truncated->kind, FaultKind::Truncated);
     EXPECT_EQ(truncated->sent, 3u);  // never more than the body
+    const std::optional<Fault> dripBody = faults.take();
+    ASSERT_TRUE(dripBody.has_value());
+    EXPECT_EQ(dripBody->kind, FaultKind::Drip);
+    EXPECT_EQ(dripBody->every, std::chrono::milliseconds(30));
+    EXPECT_TRUE(dripBody->ownBody);  // even an empty one
+    const std::optional<Fault> dripReply = faults.take();
+    ASSERT_TRUE(dripReply.has_value());
+    EXPECT_EQ(dripReply->every, std::chrono::milliseconds(100));
+    EXPECT_FALSE(dripReply->ownBody);
+    EXPECT_EQ(faults.take()->kind, FaultKind::Endless);
     EXPECT_FALSE(faults.take().has_value());
 }
 
@@ -103,6 +118,7 @@ TEST(AdminPath, RequestsItCannotApplyChangeNothing) {
         std::string reason;
     } rows[] = {
         {"/__admin/fault", {{"kind", "stall"}, {"ms", "-1"}}, "ms must be a number"},
+        {"/__admin/fault", {{"kind", "drip"}, {"ms", "x"}}, "ms must be a number"},
         {"/__admin/fault", {{"kind", "status"}, {"status", "x"}}, "status must be a number"},
         {"/__admin/fault", {{"kind", "none"}, {"count", "0"}}, "count must be a positive number"},
         {"/__admin/fault", {{"kind", ""}}, "unknown fault kind ''"},

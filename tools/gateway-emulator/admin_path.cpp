@@ -46,6 +46,14 @@ std::variant<Fault, std::string> faultOf(const std::vector<Param>& params) {
         return kind == "body" ? Fault::fixedBody(bytes)
                               : Fault::truncated(bytes, std::size_t(*sent));
     }
+    if (kind == "drip") {
+        const auto ms = number(params, "ms", 100);
+        if (!ms) return "ms must be a number";
+        const std::chrono::milliseconds every(*ms);
+        const Param* body = findParam(params, "body");
+        return body != nullptr ? Fault::drip(every, body->bytes) : Fault::drip(every);
+    }
+    if (kind == "endless") return Fault::endless();
     return "unknown fault kind '" + kind + "'";
 }
 

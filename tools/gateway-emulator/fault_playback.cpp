@@ -50,16 +50,62 @@ void truncate(FaultTarget& target, const Fault& fault) {
     target.record(200, fault.body.substr(0, fault.sent));
 }
 
+// A streamed reply cut short: only `sent` went out, and nothing more will.
+bool dropped(const std::function<void(int, const std::string&)>& record, const std::string& sent) {
+    record(200, sent);
+    if (ConnectionInfo* c = ConnectionServer::current()) c->dropResponse();
+    return false;
+}
+
+// One byte after each pause. A content provider runs after the handler has returned, so it
+// keeps its own copies of what it needs.
+void drip(FaultTarget& target, std::string body, std::chrono::milliseconds every) {
+    if (body.empty()) return answer(target, 200, {});
+    target.record(200, {});
+    target.response.status = 200;
+    target.response.set_content_provider(
+        body.size(), kContentType,
+        [body, every, stop = &target.stop, record = target.record](std::size_t offset, std::size_t,
+                                                                   httplib::DataSink& sink) {
+            if (!stop->pause(every)) return dropped(record, body.substr(0, offset));
+            // Noted first, so that a client holding the whole reply finds it recorded.
+            record(200, body.substr(0, offset + 1));
+            if (!sink.write(body.data() + offset, 1))
+                return dropped(record, body.substr(0, offset));
+            return true;
+        });
+}
+
+// Without a length the body ends only with the connection, so a keep-alive the dispatcher
+// promised is taken back (httplib says "close" itself when the client did not ask for one).
+void endless(FaultTarget& target) {
+    static const std::string chunk(16 * 1024, 'x');
+    if (target.response.headers.erase("Connection") > 0)
+        target.response.set_header("Connection", "close");
+    target.response.status = 200;
+    target.response.set_content_provider(
+        kContentType, [stop = &target.stop](std::size_t, httplib::DataSink& sink) {
+            // Ends when a write fails: the client went away, or stop() woke the socket.
+            if (stop->stopped() || !sink.write(chunk.data(), chunk.size())) {
+                if (ConnectionInfo* c = ConnectionServer::current()) c->dropResponse();
+                return false;
+            }
+            return true;
+        });
+    target.record(200, {});
+}
+
 }  // namespace
 
-bool StopSignal::waitFor(std::chrono::milliseconds duration) {
+bool StopSignal::pause(std::chrono::milliseconds duration) {
     std::unique_lock lock(mutex_);
-    const auto stopped = [this] { return stopped_; };
-    if (duration.count() == 0)
-        wake_.wait(lock, stopped);
-    else
-        wake_.wait_for(lock, duration, stopped);
+    if (duration.count() > 0) wake_.wait_for(lock, duration, [this] { return stopped_; });
     return !stopped_;
+}
+
+void StopSignal::waitForStop() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopped_; });
 }
 
 void StopSignal::stop() {
@@ -94,7 +140,10 @@ bool playFault(const Fault& fault, FaultTarget& target) {
             drop(target);
             return true;
         case FaultKind::Stall:
-            if (target.stop.waitFor(fault.stall)) return false;
+            if (fault.stall.count() == 0)
+                target.stop.waitForStop();
+            else if (target.stop.pause(fault.stall))
+                return false;
             drop(target);
             return true;
         case FaultKind::Redirect:
@@ -106,6 +155,12 @@ bool playFault(const Fault& fault, FaultTarget& target) {
             return true;
         case FaultKind::Truncated:
             truncate(target, fault);
+            return true;
+        case FaultKind::Drip:
+            drip(target, fault.ownBody ? fault.body : target.normalReply(), fault.every);
+            return true;
+        case FaultKind::Endless:
+            endless(target);
             return true;
     }
     return false;

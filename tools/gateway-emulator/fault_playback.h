@@ -20,8 +20,9 @@ inline constexpr std::string_view kRedirectPath = "/__redirect/";
 // Lets a fault wait for a while, or for good, yet end as soon as the emulator stops.
 class StopSignal {
   public:
-    // False when stop() came first. A zero duration waits until stop().
-    bool waitFor(std::chrono::milliseconds duration);
+    // Waits out `duration` (not at all when zero); false when stop() came first.
+    bool pause(std::chrono::milliseconds duration);
+    void waitForStop();
     void stop();
     void reset();
     bool stopped() const;
@@ -39,9 +40,11 @@ struct FaultTarget {
     std::string baseUrl;         // where redirect hops point
     std::string query;           // travels along a redirect chain
     StopSignal& stop;
-    // Notes the status and the body bytes that go out; status 0: no response at all.
+    // Notes the status and the body bytes that went out; status 0: no response at all. May be
+    // called again as more goes out, also after the handler has returned.
     std::function<void(int status, const std::string& body)> record;
-    // The gateway's normal reply to this request, as bytes on the wire.
+    // The gateway's normal reply to this request, as bytes on the wire; only while the fault
+    // plays, not from a content provider.
     std::function<std::string()> normalReply;
 };
 

@@ -50,6 +50,24 @@ Fault Fault::truncated(std::string body, std::size_t sent) {
     return f;
 }
 
+Fault Fault::drip(std::chrono::milliseconds every) {
+    Fault f;
+    f.kind = FaultKind::Drip;
+    f.every = every;
+    return f;
+}
+Fault Fault::drip(std::chrono::milliseconds every, std::string bytes) {
+    Fault f = drip(every);
+    f.body = std::move(bytes);
+    f.ownBody = true;
+    return f;
+}
+Fault Fault::endless() {
+    Fault f;
+    f.kind = FaultKind::Endless;
+    return f;
+}
+
 void FaultQueue::push(int count, Fault fault) {
     if (count > 0) faults_.emplace_back(count, std::move(fault));
 }
