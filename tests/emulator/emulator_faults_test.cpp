@@ -168,6 +168,59 @@ TEST_F(FaultTest, TruncatedReplyPromisesMoreThanItSends) {
     }
 }
 
+TEST_F(FaultTest, ADripSendsTheNormalReplyOrTheGivenBytesWhole) {
+    gateway.failNext(1, Fault::drip(std::chrono::milliseconds(5)));
+    gateway.failNext(1, Fault::drip(std::chrono::milliseconds(1), "150\r\n"));
+    for (const std::string& body : {std::to_string(kAnnaBalance), std::string("150\r\n")}) {
+        const HttpReply reply = fetch(port, kBalanceQuery);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_TRUE(reply.complete);
+        EXPECT_EQ(reply.body, body);
+    }
+    const std::vector<RecordedRequest> seen = gateway.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].fault, FaultKind::Drip);
+    EXPECT_EQ(seen[0].reply, std::to_string(kAnnaBalance));
+    EXPECT_EQ(seen[1].reply, "150\r\n");
+}
+
+TEST_F(FaultTest, StopEndsADripOrAnEndlessBodyThatNobodyReads) {
+    for (const Fault& fault : {Fault::drip(std::chrono::hours(1)), Fault::endless()}) {
+        SCOPED_TRACE(int(fault.kind));
+        GatewayEmulator server(fixtureConfig());
+        const int serverPort = server.start();
+        server.failNext(1, fault);
+        RawConnection connection(serverPort);
+        ASSERT_TRUE(connection.send(clientRequest(serverPort, kBalanceQuery)));
+        const std::optional<HttpReply> head = connection.receive(20s, 0);
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(head->status, 200);
+        EXPECT_EQ(head->header("Content-Length"),
+                  fault.kind == FaultKind::Drip ? std::optional<std::string>("3") : std::nullopt);
+
+        server.stop();  // the test would hang here if a reply outlived it
+
+        EXPECT_TRUE(connection.closedAfterReading());
+    }
+}
+
+TEST_F(FaultTest, AClientLeavingAnEndlessBodyFreesItsConnection) {
+    // More than the emulator has workers: a body that outlived its client would starve them.
+    constexpr int kClients = 40;
+    gateway.failNext(kClients, Fault::endless());
+    for (int i = 0; i < kClients; ++i) {
+        RawConnection connection(port);
+        ASSERT_TRUE(connection.send(clientRequest(port, kBalanceQuery)));
+        const std::optional<HttpReply> reply = connection.receive(20s, 64 * 1024);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body.size(), 64u * 1024);
+        EXPECT_EQ(reply->header("Connection"), "close");
+    }
+    EXPECT_EQ(fetch(port, kBalanceQuery).body, std::to_string(kAnnaBalance));
+    EXPECT_EQ(gateway.requests().back().fault, std::nullopt);
+}
+
 TEST_F(FaultTest, FaultsMeetOnlyTheGatewayPage) {
     gateway.failNext(1, Fault::httpStatus(500));
     EXPECT_EQ(fetch(port, "/__admin/overload?on=0").status, 200);
@@ -192,6 +245,8 @@ TEST_F(FaultTest, AdminPathQueuesTheSameFaults) {
         {"kind=body", 200, "", true, std::nullopt},
         {"kind=truncated&body=abcdef&sent=2", 200, "ab", false, std::nullopt},
         {"kind=stall&ms=10", 200, std::to_string(kAnnaBalance), true, std::nullopt},
+        {"kind=drip&ms=1", 200, std::to_string(kAnnaBalance), true, std::nullopt},
+        {"kind=drip&ms=0&body=ab%0D", 200, "ab\r", true, std::nullopt},
         {"kind=redirect&hops=2&cookie=a%3Db", 302, "", true,
          base + "/__redirect/1?login=anna%40example.test&pasw=secret"},
     };

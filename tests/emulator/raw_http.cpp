@@ -74,7 +74,8 @@ bool RawConnection::fill(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
-std::optional<HttpReply> RawConnection::receive(std::chrono::milliseconds limit) {
+std::optional<HttpReply> RawConnection::receive(std::chrono::milliseconds limit,
+                                                std::size_t atMost) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::size_t end;
     while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
@@ -99,13 +100,14 @@ std::optional<HttpReply> RawConnection::receive(std::chrono::milliseconds limit)
     }
 
     const std::optional<std::string> length = reply.header("Content-Length");
-    const std::size_t wanted = length ? std::stoul(*length) : std::string::npos;
+    const std::size_t announced = length ? std::stoul(*length) : std::string::npos;
+    const std::size_t wanted = std::min(announced, atMost);
     while (buffer_.size() < wanted && fill(deadline)) {
     }
     const std::size_t taken = std::min(wanted, buffer_.size());
     reply.body = buffer_.substr(0, taken);
     buffer_.erase(0, taken);
-    reply.complete = length && taken == wanted;
+    reply.complete = length && taken == announced;
     return reply;
 }
 
@@ -114,6 +116,13 @@ bool RawConnection::closedByServer(std::chrono::milliseconds limit) {
     while (fill(deadline)) {
     }
     return eof_ && buffer_.empty();
+}
+
+bool RawConnection::closedAfterReading(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do buffer_.clear();
+    while (fill(deadline));
+    return eof_;
 }
 
 bool RawConnection::hasPendingData() {

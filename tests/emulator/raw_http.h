@@ -34,10 +34,13 @@ class RawConnection {
     int localPort() const;
     bool send(std::string_view bytes);
     // One response; nullopt when the server closed before a status line arrived. `limit` only
-    // keeps a broken server from hanging the test.
-    std::optional<HttpReply> receive(std::chrono::milliseconds limit = 20s);
+    // keeps a broken server from hanging the test. The body is read up to `atMost` bytes.
+    std::optional<HttpReply> receive(std::chrono::milliseconds limit = 20s,
+                                     std::size_t atMost = std::string::npos);
     // True once the server has closed its side, with nothing more sent.
     bool closedByServer(std::chrono::milliseconds limit = 20s);
+    // True once the server has closed its side; whatever it still sent is thrown away.
+    bool closedAfterReading(std::chrono::milliseconds limit = 20s);
     // Whether response bytes are already waiting, without waiting for any.
     bool hasPendingData();
 

@@ -149,6 +149,79 @@ TEST_F(GatewayClientTest, NoServerGivesAnEmptyReplyAfterFiveAttempts) {
                                               {{"ot", QStringLiteral("1")}});
     EXPECT_EQ(client.request(address), QString());
     EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_TRUE(client.lastFailure().startsWith(QStringLiteral("Couldn't connect to server: ")))
+        << client.lastFailure().toStdString();
+}
+
+// Small bounds, no pauses: what each bound does, not how long it takes.
+GatewayClient::Options quickOptions() {
+    GatewayClient::Options options;
+    options.pauseAfterFailure = std::chrono::milliseconds(0);
+    return options;
+}
+
+TEST_F(GatewayClientTest, TheLastFailureKeepsItsReasonUntilASuccess) {
+    GatewayClient client(quickOptions());
+    server_->failNext(5, Fault::httpStatus(500));
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastFailure(), QStringLiteral("HTTP 500"));
+
+    server_->failNext(1, Fault::httpStatus(503));
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+    EXPECT_EQ(client.lastAttemptCount(), 2);
+    EXPECT_EQ(client.lastFailure(), QString());
+}
+
+TEST_F(GatewayClientTest, AReplyTricklingSlowerThanTheIdleLimitFailsEachAttempt) {
+    GatewayClient::Options options = quickOptions();
+    options.idleTimeout = std::chrono::milliseconds(200);
+    GatewayClient client(options);
+    server_->failNext(5, Fault::drip(std::chrono::milliseconds(1500)));
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_EQ(server_->requests().size(), 5u);
+    EXPECT_EQ(client.lastFailure(), QStringLiteral("Nothing received for 200 ms"));
+}
+
+TEST_F(GatewayClientTest, ASteadyDripThatTakesTooLongFailsOnTheWholeAttemptsTime) {
+    GatewayClient::Options options = quickOptions();
+    options.totalTimeout = std::chrono::milliseconds(300);
+    options.idleTimeout = std::chrono::seconds(20);  // a byte comes every 20 ms
+    GatewayClient client(options);
+    server_->failNext(5, Fault::drip(std::chrono::milliseconds(20), std::string(500, '7')));
+    EXPECT_EQ(client.request(signInAddress()), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_TRUE(client.lastFailure().startsWith(QStringLiteral("Timeout was reached: ")))
+        << client.lastFailure().toStdString();
+}
+
+TEST_F(GatewayClientTest, AReplyBeyondTheSizeBoundFailsTheAttempt) {
+    struct Case {
+        const char* what;
+        qsizetype bound;
+        Fault fault;
+        QString reply;
+        int attempts;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"endless, default bound", GatewayClient::Options().maxReplyBytes, Fault::endless(),
+         QString(), 5, QStringLiteral("Reply larger than 1048576 bytes")},
+        {"one byte over", 10, Fault::fixedBody(std::string(11, '1')), QString(), 5,
+         QStringLiteral("Reply larger than 10 bytes")},
+        {"exactly the bound", 10, Fault::fixedBody(std::string(10, '1')),
+         QStringLiteral("1111111111"), 1, QString()},
+    };
+    for (const Case& c : cases) {
+        server_->clearFaults();
+        server_->failNext(5, c.fault);
+        GatewayClient::Options options = quickOptions();
+        options.maxReplyBytes = c.bound;
+        GatewayClient client(options);
+        EXPECT_EQ(client.request(signInAddress()), c.reply) << c.what;
+        EXPECT_EQ(client.lastAttemptCount(), c.attempts) << c.what;
+        EXPECT_EQ(client.lastFailure(), c.failure) << c.what;
+    }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ enum class FaultKind {
     Redirect,   // 302 with Set-Cookie, through a chain of hops that ends at the normal reply
     Body,       // 200 with the given bytes as the body, whatever they are
     Truncated,  // Content-Length of the whole body, but only its first bytes, then a close
+    Drip,       // 200 with the normal reply or the given bytes, one byte after each pause
+    Endless,    // 200 and a body without end, until the client goes away or stop()
 };
 
 struct Fault {
@@ -53,8 +55,10 @@ struct Fault {
     int hops = 1;                        // redirects before the normal reply
     std::string location;                // fixed Location for a single redirect instead
     std::string cookie = "emulator-session=1";
-    std::string body;      // raw bytes on the wire (Body, Truncated)
+    std::string body;      // raw bytes on the wire (Body, Truncated, Drip with ownBody)
     std::size_t sent = 0;  // Truncated: how many body bytes actually go out
+    std::chrono::milliseconds every{0};  // Drip: the pause before each byte
+    bool ownBody = false;                // Drip: `body` instead of the normal reply
 
     static Fault httpStatus(int code = 500);
     static Fault drop();
@@ -64,6 +68,9 @@ struct Fault {
     static Fault redirectTo(std::string location, std::string cookie = "emulator-session=1");
     static Fault fixedBody(std::string bytes);
     static Fault truncated(std::string body, std::size_t sent);
+    static Fault drip(std::chrono::milliseconds every);  // the normal reply
+    static Fault drip(std::chrono::milliseconds every, std::string bytes);
+    static Fault endless();
 };
 
 struct Header {
@@ -91,7 +98,7 @@ struct RecordedRequest {
     int connection = 0;  // 1 for the first connection accepted since start()
     std::optional<FaultKind> fault;
     int status = 0;     // 0: no response went out (dropped, stalled until stop)
-    std::string reply;  // body bytes as sent
+    std::string reply;  // body bytes as sent so far (none kept of an endless body)
 
     std::optional<std::string> param(std::string_view key) const;
     std::optional<std::string> header(std::string_view name) const;  // case-insensitive
@@ -123,7 +130,8 @@ class GatewayEmulator {
     // Serves on a background thread; port 0 picks a free one. Returns the port; throws
     // std::runtime_error when it cannot listen.
     int start(int port = 0);
-    // Closes every connection, also those a stalled request holds. Safe to call twice.
+    // Closes every connection, also those a stalled, dripping or endless reply holds. Safe to
+    // call twice.
     void stop();
     bool running() const;
     int port() const;

@@ -7,19 +7,28 @@
 
 namespace pelikon {
 
+class AttemptRunner;
+class CurlSession;
+
 // Every exchange with the gateway: an HTTP/1.0 GET whose reply body is a short Windows-1251
 // text. One libcurl handle serves the whole run, so cookies the gateway sets and an open
 // connection are kept between requests (cookies in memory only). A request makes at most five
 // attempts, pausing after each failure and letting the interface process its pending events
 // after every attempt; it returns an empty text when all of them failed and never throws.
+//
+// An attempt runs off the interface thread while the interface thread waits: windows repaint,
+// the wait cursor shows, user input is held back until the attempt ends. Each attempt has
+// bounds, so no server can hold the interface for ever: connecting, a silence, the whole
+// attempt and the size of the reply.
 class GatewayClient {
   public:
     struct Options {
         int attempts = 5;
         std::chrono::milliseconds pauseAfterFailure{500};
-        // A silent server costs at most this per attempt, to connect and between data.
-        std::chrono::seconds connectTimeout{30};
-        std::chrono::seconds idleTimeout{30};
+        std::chrono::milliseconds connectTimeout{30000};
+        std::chrono::milliseconds idleTimeout{30000};   // nothing received for this long
+        std::chrono::milliseconds totalTimeout{60000};  // one attempt in all, redirects included
+        qsizetype maxReplyBytes = 1024 * 1024;  // every reply of the protocol is far shorter
     };
 
     GatewayClient();
@@ -34,15 +43,17 @@ class GatewayClient {
 
     // How many attempts the last request made.
     int lastAttemptCount() const { return lastAttempts_; }
+    // Why the last request's last attempt failed ("HTTP 500", "Timeout was reached: ..."), or
+    // empty when the request got its reply.
+    QString lastFailure() const { return lastFailure_; }
 
   private:
-    bool attempt(const QByteArray& address, QByteArray& body);
-
-    struct Handle;
     Options options_;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<CurlSession> session_;
+    std::unique_ptr<AttemptRunner> runner_;  // after the session: stops using it first
     bool freshConnection_ = false;
     int lastAttempts_ = 0;
+    QString lastFailure_;
 };
 
 }  // namespace pelikon
