@@ -342,11 +342,22 @@ QAbstractItemModel* ContactBook::history() const {
 
 namespace {
 
-// The row and every row below it by kod links, at any depth. UNION (not UNION ALL) drops rows
-// already reached, so a kod cycle ends the recursion instead of running forever.
-const QString kSubtree = QStringLiteral(
-    "WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT k.id FROM kontakt k JOIN sub ON k.kod = "
-    "sub.id) ");
+// What deleting a group takes: the group and every row below it by kod links, except that a
+// row named "Общая" is never removed. Such a row stays with the rows under it, and so do the
+// rows that lead up to it from the group, the group included: the tree must still reach it, or
+// it would report the table as broken. A kod of 0 marks a group, never a row below another,
+// even in a hand-edited file that has a row with id 0; and UNION (not UNION ALL) visits each
+// row once, so the recursion ends whatever the links hold.
+// Parameters: the group's id, then "Общая" twice.
+const QString kGroupRemoval = QStringLiteral(
+    "WITH RECURSIVE"
+    " sub(id) AS (SELECT ? UNION"
+    "  SELECT k.id FROM kontakt k JOIN sub ON k.kod = sub.id"
+    "  WHERE k.kod <> 0 AND k.name IS NOT ?),"
+    " kept(id) AS (SELECT k.kod FROM kontakt k WHERE k.name = ? AND k.kod <> 0 AND k.kod IN sub"
+    "  UNION SELECT k.kod FROM kontakt k JOIN kept ON k.id = kept.id"
+    "  WHERE k.kod <> 0 AND k.kod IN sub),"
+    " gone(id) AS (SELECT id FROM sub EXCEPT SELECT id FROM kept) ");
 
 }  // namespace
 
@@ -356,13 +367,14 @@ DeletePlan ContactBook::planDeleteCurrent() const {
     if (!row) return plan;
     plan.isGroup = row->kod == 0;
     plan.protectedRow = row->name == kGeneralGroup;
-    if (plan.protectedRow) return plan;
+    if (plan.protectedRow || !plan.isGroup) return plan;
 
     QSqlQuery query(d->db());
-    if (!query.prepare(kSubtree + QStringLiteral("SELECT count(*) FROM sub WHERE id <> ?")))
+    if (!query.prepare(kGroupRemoval + QStringLiteral("SELECT count(*) FROM gone WHERE id <> ?")))
         throw BookError(engineText(query.lastError()));
-    query.addBindValue(row->id);
-    query.addBindValue(row->id);
+    for (const QVariant& value :
+         {QVariant(row->id), QVariant(kGeneralGroup), QVariant(kGeneralGroup), QVariant(row->id)})
+        query.addBindValue(value);
     if (!query.exec() || !query.next()) throw BookError(engineText(query.lastError()));
     plan.contactCount = query.value(0).toInt();
     return plan;
@@ -371,10 +383,16 @@ DeletePlan ContactBook::planDeleteCurrent() const {
 void ContactBook::deleteCurrent() {
     if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
     const auto row = current();
-    // A kod-0 row is never below another row, so the general group cannot go with a subtree.
     if (row && row->name != kGeneralGroup) {
         QSqlDatabase db = d->db();
-        run(db, kSubtree + QStringLiteral("DELETE FROM kontakt WHERE id IN sub"), {row->id});
+        if (row->kod == 0) {
+            run(db, kGroupRemoval + QStringLiteral("DELETE FROM kontakt WHERE id IN gone"),
+                {row->id, kGeneralGroup, kGeneralGroup});
+        } else {
+            // A contact is one row. Rows that a hand-made book hangs under it stay as they are,
+            // with their kod; the tree can no longer place them and says so when it meets one.
+            run(db, QStringLiteral("DELETE FROM kontakt WHERE id = ?"), {row->id});
+        }
     }
     reopenContacts();
 }
