@@ -48,8 +48,9 @@ class ContactBook : public QObject {
     static QString defaultPath();
 
     // Opens the book at `path`, creating it (owner-only, both tables and the group "Общая")
-    // when the file does not exist. A file that exists but is not a valid book is reported
-    // (BookError naming the file) and left untouched. Afterwards the current row is the first.
+    // when the file does not exist or is empty (0 bytes: nothing to lose); it appears whole or
+    // not at all. A file that is not a valid book is reported (BookError naming the file) and
+    // left untouched. Afterwards the current row is the first.
     void open(const QString& path);
     bool isOpen() const;
     QString path() const;
