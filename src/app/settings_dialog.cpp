@@ -120,8 +120,7 @@ void TForm4::buildLayout() {
     Label2 =
         label(GroupBox1, "Label2", QStringLiteral("Пароль:"), QRect(16, 100, 204, kLabelHeight));
     Edit2 = edit(GroupBox1, "Edit2", QRect(16, 116, 204, kEditHeight));
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit2->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    showAsPassword(*Edit2);
     Label2->setBuddy(Edit2);
     CheckBox1 = checkBox(GroupBox1, "CheckBox1",
                          QStringLiteral("Требовать ввод пароля при запуске"), QPoint(16, 148));

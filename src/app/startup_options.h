@@ -10,8 +10,23 @@ struct StartupOptions {
     QString databasePath;
 };
 
-// Reads the program's command line: --help and --version print and end the process, --database
-// PATH names the contact book. An unknown option is reported and ends the process too.
-StartupOptions parseStartupOptions(const QStringList& arguments);
+// What the program's command line asks for.
+struct CommandLine {
+    enum class Request {
+        Run,      // start with `options`
+        Help,     // print `text` (the usage) on stdout and end
+        Version,  // print `text` on stdout and end
+        Wrong,    // an unknown option or a missing value: print `text` on stderr and end
+    };
+    Request request = Request::Run;
+    StartupOptions options;
+    QString text;
+};
+
+// Reads a command line: --help (-h), --version (-v), --database PATH. Needs no application
+// object, so help and version can be answered before the window system is reached; --help and
+// --version win over anything else on the line, as the window system's own options (-platform
+// and the like) are still on a raw command line and read as unknown here.
+CommandLine readCommandLine(const QStringList& arguments);
 
 }  // namespace pelikon

@@ -27,6 +27,8 @@ class PasswordVault {
     PasswordVault(QString service, std::chrono::milliseconds timeout);
 
     Result read(const QString& key) const;
+    // A write that runs out of time may still land when the keyring answers later; the entry
+    // then holds the new password. A write that fails leaves the entry as it was.
     Result write(const QString& key, const QString& password);
     Result remove(const QString& key);
 

@@ -218,16 +218,6 @@ void SettingsStore::writeText(const QString& section, const QString& name, const
     }
 }
 
-void SettingsStore::removeValue(const QString& section, const QString& name) {
-    Section settings(options_.organization, section);
-    damagedFiles().check(settings, Access::Write, name);
-    settings.remove(name);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        throw StoreError(accessFailure(Access::Write, name, settings.fileName()));
-    }
-}
-
 void SettingsStore::writePassword(const QString& section, const QString& password) {
     const QString key = passwordKey(section);
     if (password.isEmpty()) {
@@ -240,12 +230,9 @@ void SettingsStore::writePassword(const QString& section, const QString& passwor
 
     const PasswordVault::Result stored = vault_->write(key, password);
     if (!stored.ok()) {
-        // An older plain password must not stay in the clear once the user has changed it. If
-        // even that fails, the keyring's failure is still the one to report.
-        try {
-            removeValue(section, kPasswordName);
-        } catch (const StoreError&) {
-        }
+        // What was stored stays as it was: a marker whose keyring entry is still there, or an
+        // older plain value. A keyring that is locked or slow for a moment must not cost the
+        // user the password kept so far, as every window that stores settings writes it back.
         throw StoreError(
             QStringLiteral(
                 "Пароль (параметр «%1») не сохранён: хранилище паролей системы недоступно (%2)")

@@ -43,7 +43,8 @@ class SettingsStore {
     // Read as an integer with default 1/0; any non-zero number is true.
     bool ReadBool(const QString& section, const QString& name, bool def) const;
 
-    // Each write is stored at once; a failure raises StoreError naming the key or value.
+    // Each write is stored at once; a failure raises StoreError naming the key or value. A
+    // `pasw` the keyring does not take leaves what was stored (marker or older plain value).
     void WriteString(const QString& section, const QString& name, const QString& value);
     void WriteInteger(const QString& section, const QString& name, int value);
     void WriteBool(const QString& section, const QString& name, bool value);
@@ -67,7 +68,6 @@ class SettingsStore {
     // text or a settings file that cannot be read.
     std::optional<QString> readText(const QString& section, const QString& name) const;
     void writeText(const QString& section, const QString& name, const QString& text);
-    void removeValue(const QString& section, const QString& name);
     void writePassword(const QString& section, const QString& password);
     QString passwordKey(const QString& section) const;
 

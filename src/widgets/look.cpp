@@ -1,5 +1,6 @@
 #include "widgets/look.h"
 
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -24,6 +25,12 @@ void paintWhite(QWidget& band) {
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
     band.setPalette(palette);
+}
+
+void showAsPassword(QLineEdit& edit) {
+    edit.setEchoMode(QLineEdit::Password);
+    // Styles choose the echo character; a style sheet is how a single field overrides it.
+    edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
 }  // namespace pelikon

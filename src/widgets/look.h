@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+class QLineEdit;
 class QWidget;
 
 namespace pelikon {
@@ -14,5 +15,7 @@ QFont windowFont();
 QFont tahoma(int pixels, bool bold = false);
 // A white band with black text, as the banners and the account bar are.
 void paintWhite(QWidget& band);
+// A password field: every character shows as "*", not as the style's own bullet.
+void showAsPassword(QLineEdit& edit);
 
 }  // namespace pelikon

@@ -29,8 +29,8 @@ TEST_F(PasswordNoKeyringTest, KeyringFailsAtOnceRatherThanTimingOut) {
     EXPECT_EQ(vault.read("Orlund/pelko/pasw").status, PasswordVault::Status::Failed);
 }
 
-TEST_F(PasswordNoKeyringTest, PasswordIsNotStoredAndAnOldPlainOneIsRemoved) {
-    writeFile("[General]\nlogin=user@example.org\npasw=old-plain-secret\n");
+TEST_F(PasswordNoKeyringTest, PasswordIsNotStoredAndTheUserIsToldWhy) {
+    writeFile("[General]\nlogin=user@example.org\n");
     try {
         store_.WriteString(section_, "pasw", "new-secret");
         ADD_FAILURE() << "no StoreError";

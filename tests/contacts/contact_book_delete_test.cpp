@@ -14,8 +14,8 @@ namespace {
 using test::BookTest;
 using test::DiskProbe;
 
-// A book with every kind of row the delete rules tell apart. Names are unique so the outcome
-// reads as the list of names left on disk.
+// A book with every kind of row the delete rules tell apart. Each row has a key of its own, so
+// the outcome reads as the list of rows left on disk.
 class ContactBookDelete : public BookTest {
   protected:
     void SetUp() override {
@@ -29,6 +29,12 @@ class ContactBookDelete : public BookTest {
         ids["Пустая"] = add(0, QStringLiteral("Пустая"));
         ids["Коллеги"] = add(0, QStringLiteral("Коллеги"));
         ids["Общая (контакт)"] = add(ids["Коллеги"], QStringLiteral("Общая"), QStringLiteral("2"));
+        ids["Иван"] = add(ids["Коллеги"], QStringLiteral("Иван"), QStringLiteral("79000000004"));
+        ids["Под общей"] = add(ids["Общая (контакт)"], QStringLiteral("Под общей"));
+        ids["Отдел"] = add(0, QStringLiteral("Отдел"));
+        ids["Сектор"] = add(ids["Отдел"], QStringLiteral("Сектор"));
+        ids["Общая (в секторе)"] = add(ids["Сектор"], QStringLiteral("Общая"));
+        ids["Оля"] = add(ids["Отдел"], QStringLiteral("Оля"), QStringLiteral("79000000005"));
         ids["Маша"] = add(ids["Общая"], QStringLiteral("Маша"), QStringLiteral("79000000003"));
         // Move away from the first row, so reopening is seen in the cursor.
         ASSERT_TRUE(book.locate(ids["Маша"]));
@@ -42,6 +48,7 @@ struct DeleteCase {
     bool protectedRow;
     bool isGroup;
     int contactCount;
+    bool asks;  // the user confirms first
     std::vector<const char*> removed;
 };
 
@@ -70,6 +77,7 @@ TEST_P(ContactBookDeleteRule, RemovesWhatThePlanSaysAndReopensTheCursor) {
     EXPECT_EQ(plan.protectedRow, c.protectedRow);
     EXPECT_EQ(plan.isGroup, c.isGroup);
     EXPECT_EQ(plan.contactCount, c.contactCount);
+    EXPECT_EQ(plan.needsConfirmation(), c.asks);
 
     int reopened = 0;
     QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
@@ -81,33 +89,38 @@ TEST_P(ContactBookDeleteRule, RemovesWhatThePlanSaysAndReopensTheCursor) {
     EXPECT_EQ(book.current()->id, generalGroup());
 }
 
+// Rows named "Общая" stay wherever they are, with what hangs under them and the rows that lead
+// up to them. A contact goes alone, even with rows under it: only a group asks and takes rows.
 INSTANTIATE_TEST_SUITE_P(
     Rows, ContactBookDeleteRule,
-    ::testing::Values(DeleteCase{"Общая", true, true, 0, {}},
-                      DeleteCase{"Общая (контакт)", true, false, 0, {}},
-                      DeleteCase{"общая", false, true, 0, {"общая"}},
-                      DeleteCase{"Пустая", false, true, 0, {"Пустая"}},
-                      DeleteCase{"Петя", false, false, 0, {"Петя"}},
-                      DeleteCase{
-                          "Друзья", false, true, 3, {"Друзья", "Петя", "Вася", "Васин номер"}},
-                      DeleteCase{"Вася", false, false, 1, {"Вася", "Васин номер"}},
-                      DeleteCase{"Коллеги", false, true, 1, {"Коллеги", "Общая (контакт)"}}),
+    ::testing::Values(
+        DeleteCase{"Общая", true, true, 0, false, {}},
+        DeleteCase{"Общая (контакт)", true, false, 0, false, {}},
+        DeleteCase{"общая", false, true, 0, false, {"общая"}},
+        DeleteCase{"Пустая", false, true, 0, false, {"Пустая"}},
+        DeleteCase{"Петя", false, false, 0, false, {"Петя"}},
+        DeleteCase{"Друзья", false, true, 3, true, {"Друзья", "Петя", "Вася", "Васин номер"}},
+        DeleteCase{"Вася", false, false, 0, false, {"Вася"}},
+        DeleteCase{"Коллеги", false, true, 1, true, {"Иван"}},
+        DeleteCase{"Отдел", false, true, 1, true, {"Оля"}},
+        DeleteCase{"Сектор", false, false, 0, false, {"Сектор"}}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
-TEST_F(ContactBookDelete, ACycleOfKodLinksIsDeletedWithoutRunningForever) {
-    // Two rows that name each other; only a hand-edited file holds such a thing.
+TEST_F(ContactBookDelete, ARowWithIdZeroDoesNotTakeTheGroupsWithItsGroup) {
+    // Only a hand-edited file holds an id 0; kod 0 still means a group, not a row below it.
     const int a = add(0, QStringLiteral("A"));
-    const int b = add(a, QStringLiteral("B"));
-    book.execute(QStringLiteral("UPDATE kontakt SET kod = ? WHERE id = ?"), {b, a});
+    book.execute(QStringLiteral("INSERT INTO kontakt (id, kod, name) VALUES (0, ?, ?)"),
+                 {a, QStringLiteral("Ноль")});
     book.reopenContacts();
     ASSERT_TRUE(book.locate(a));
+    const QStringList before = DiskProbe(path).names();
 
     EXPECT_EQ(book.planDeleteCurrent().contactCount, 1);
     book.deleteCurrent();
-    EXPECT_TRUE(
-        DiskProbe(path)
-            .select(QStringLiteral("SELECT id FROM kontakt WHERE id IN (%1, %2)").arg(a).arg(b))
-            .empty());
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("A"));
+    expected.removeAll(QStringLiteral("Ноль"));
+    EXPECT_EQ(DiskProbe(path).names(), expected);
 }
 
 TEST_F(ContactBookDelete, ARefusalRaisesTheEngineTextAndLeavesTheCursorAlone) {

@@ -146,12 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                         file.write(junk);
                     },
                     "file is not a database"},
-        ForeignFile{"empty",
-                    [](const QString& path) {
-                        QFile file(path);
-                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                    },
-                    "no such table: kontakt"},
         ForeignFile{"other database",
                     [](const QString& path) {
                         makeDatabase(path, {QStringLiteral("CREATE TABLE notes (x TEXT)"),
@@ -178,6 +172,92 @@ INSTANTIATE_TEST_SUITE_P(
         QString name = QString::fromUtf8(info.param.what);
         return name.replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
+
+void makeEmptyFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+// The rollback journal of a transaction that a crash cut short, made on a database that was
+// empty before it: played back into any database, it cuts that database down to nothing.
+void makeHotJournal(const QString& journal) {
+    QTemporaryDir dir;
+    const QString donor = dir.filePath(QStringLiteral("donor"));
+    makeEmptyFile(donor);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("donor"));
+        db.setDatabaseName(donor);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        // A tiny page cache makes SQLite write pages mid-transaction, with its journal ready.
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA cache_size = 2")));
+        ASSERT_TRUE(db.transaction());
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE t (x BLOB)")));
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO t VALUES (randomblob(4000))")));
+        ASSERT_GT(QFileInfo(donor).size(), 0);
+        ASSERT_TRUE(QFile::copy(donor + QStringLiteral("-journal"), journal));
+        db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("donor"));
+}
+
+struct Leftover {
+    const char* what;
+    std::function<void(const QString& path)> make;  // puts the debris beside or at `path`
+};
+
+void PrintTo(const Leftover& leftover, std::ostream* os) {
+    *os << leftover.what;
+}
+
+class ContactBookLeftover : public ::testing::TestWithParam<Leftover> {};
+
+// What a crash during the first start left does not stop the next one: it gets a whole book,
+// owner-only, that later starts open again, and the debris is gone.
+TEST_P(ContactBookLeftover, GivesWayToAWholeBook) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    GetParam().make(path);
+
+    {
+        ContactBook book;
+        book.open(path);
+        ASSERT_EQ(book.recordCount(), 1);
+        EXPECT_EQ(book.current()->name, QStringLiteral("Общая"));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("pelko.lst")});
+
+    ContactBook again;
+    again.open(path);
+    EXPECT_EQ(again.recordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, ContactBookLeftover,
+    ::testing::Values(
+        Leftover{"half-made temporary",
+                 [](const QString& path) {
+                     const QString temporary = path + QStringLiteral(".new");
+                     makeDatabase(temporary, {QStringLiteral("CREATE TABLE kontakt (id INTEGER "
+                                                             "PRIMARY KEY, kod INTEGER)")});
+                     makeHotJournal(temporary + QStringLiteral("-journal"));
+                 }},
+        // Before books were made whole under a name of their own, a crash left the book's file
+        // created empty. It holds nothing, so it is replaced rather than reported.
+        Leftover{"empty book file", makeEmptyFile},
+        Leftover{"empty book file with the journal of its first transaction",
+                 [](const QString& path) {
+                     makeEmptyFile(path);
+                     makeHotJournal(path + QStringLiteral("-journal"));
+                 }}),
+    [](const auto& info) { return "leftover" + std::to_string(info.index); });
 
 TEST(ContactBookOpen, AFailedOpenNamesTheFileAndLeavesTheBookClosed) {
     QTemporaryDir dir;

@@ -6,16 +6,32 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 
 namespace {
+
+enum class Display {
+    Offscreen,
+    None,  // a session without any: ssh without X forwarding, no platform chosen
+};
+
+const char* nameOf(Display display) {
+    return display == Display::None ? "no display" : "offscreen";
+}
 
 // The program, started with its own runtime folder so the test never meets a real instance.
 class Program {
   public:
-    Program(const QString& runtimeDir, const QStringList& arguments) {
+    Program(const QString& runtimeDir, const QStringList& arguments,
+            Display display = Display::Offscreen) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display == Display::None) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QString::fromLatin1(name));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         process_.setProcessEnvironment(env);
         process_.setProgram(QStringLiteral(PELIKON_PROGRAM));
         process_.setArguments(arguments);
@@ -53,7 +69,9 @@ bool waitForFile(const QString& path, int limitMs) {
     return false;
 }
 
-TEST(CommandLine, PrintsTheVersionAndTheOptions) {
+// Help and version come before the window system and the single-instance rule: they answer
+// without a display, and while another instance runs.
+TEST(CommandLine, HelpAndVersionAnswerBeforeAnythingElse) {
     QTemporaryDir dir;
     const QString runtime = makeRuntimeDir(dir);
     struct Case {
@@ -63,15 +81,64 @@ TEST(CommandLine, PrintsTheVersionAndTheOptions) {
     const Case cases[] = {
         {{QStringLiteral("--version")}, QStringLiteral("Pelikon 1.0.0.99")},
         {{QStringLiteral("--help")}, QStringLiteral("--database <PATH>")},
+        {{QStringLiteral("-h")}, QStringLiteral("--database <PATH>")},
     };
-    for (const Case& c : cases) {
-        Program program(runtime, c.arguments);
-        ASSERT_TRUE(program.process().waitForFinished(20000));
-        EXPECT_EQ(program.process().exitCode(), 0);
-        EXPECT_TRUE(
-            QString::fromLocal8Bit(program.process().readAllStandardOutput()).contains(c.printed))
-            << c.printed.toStdString();
+    std::unique_ptr<Program> first;
+    for (const bool anotherRuns : {false, true}) {
+        if (anotherRuns) {
+            const QString book = dir.filePath(QStringLiteral("pelko.lst"));
+            first = std::make_unique<Program>(runtime, withBook(book));
+            ASSERT_TRUE(first->process().waitForStarted(10000));
+            ASSERT_TRUE(waitForFile(book, 20000)) << "the first instance never opened its book";
+        }
+        for (const Display display : {Display::Offscreen, Display::None}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.arguments.join(u' ').toStdString() + ", " + nameOf(display) +
+                             (anotherRuns ? ", another instance runs" : ""));
+                Program program(runtime, c.arguments, display);
+                ASSERT_TRUE(program.process().waitForFinished(20000));
+                EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(program.process().exitCode(), 0);
+                EXPECT_TRUE(QString::fromLocal8Bit(program.process().readAllStandardOutput())
+                                .contains(c.printed));
+                EXPECT_EQ(program.process().readAllStandardError(), QByteArray());
+            }
+        }
     }
+    EXPECT_EQ(first->process().state(), QProcess::Running);
+}
+
+TEST(CommandLine, AnUnknownOptionPrintsTheUsageOnStderrAndEndsWithStatus2) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--no-such-option")},
+          QStringList{QStringLiteral("--database")},
+          QStringList{QStringLiteral("--database"), dir.filePath(QStringLiteral("pelko.lst")),
+                      QStringLiteral("-x")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        Program program(runtime, arguments);
+        ASSERT_TRUE(program.process().waitForFinished(20000));
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process().exitCode(), 2);
+        EXPECT_TRUE(program.process().readAllStandardOutput().isEmpty());
+        const QString printed = QString::fromLocal8Bit(program.process().readAllStandardError());
+        EXPECT_TRUE(printed.contains(QStringLiteral("--database <PATH>"))) << printed.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("pelko.lst"))));
+}
+
+TEST(CommandLine, TheWindowSystemsOwnOptionsAreNoUnknownOptions) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    const QString book = dir.filePath(QStringLiteral("pelko.lst"));
+    // -reverse also holds a "v", which must not read as --version.
+    Program program(runtime,
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QStringLiteral("-reverse"), QStringLiteral("--database"), book},
+                    Display::None);
+    // The book is opened only once the command line has been accepted.
+    EXPECT_TRUE(waitForFile(book, 20000)) << "the program did not start";
 }
 
 TEST(SecondInstance, EndsWithoutOpeningItsBook) {
@@ -96,16 +163,15 @@ TEST(SecondInstance, EndsWithoutOpeningItsBook) {
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }
 
-TEST(SecondInstance, IsRefusedWhateverItsOptions) {
+TEST(SecondInstance, IsRefusedWhateverItsOtherOptions) {
     QTemporaryDir dir;
     const QString runtime = makeRuntimeDir(dir);
     const QString firstBook = dir.filePath(QStringLiteral("pelko.lst"));
     Program first(runtime, withBook(firstBook));
     ASSERT_TRUE(waitForFile(firstBook, 20000));
 
-    for (const QStringList& arguments :
-         {QStringList{QStringLiteral("--no-such-option")}, QStringList{QStringLiteral("--version")},
-          withBook(dir.filePath(QStringLiteral("other.lst")))}) {
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--no-such-option")},
+                                         withBook(dir.filePath(QStringLiteral("other.lst")))}) {
         Program second(runtime, arguments);
         ASSERT_TRUE(second.process().waitForFinished(20000)) << arguments.join(u' ').toStdString();
         EXPECT_EQ(second.process().exitCode(), 0);

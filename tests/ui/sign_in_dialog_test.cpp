@@ -338,6 +338,14 @@ TEST_F(SignInDialogTest, ASuccessfulSignInStoresTheCredentialsAndCloses) {
     EXPECT_EQ(main().LabelBalans->text(), QStringLiteral("баланс: 0 SMS"));
 }
 
+TEST_F(SignInDialogTest, ThePasswordShowsAsStars) {
+    TForm6& dialog = start();
+    dialog.Edit2->clear();
+    QTest::keyClicks(dialog.Edit2, QStringLiteral("secret1"));
+    EXPECT_EQ(dialog.Edit2->text(), QStringLiteral("secret1"));
+    EXPECT_EQ(dialog.Edit2->displayText(), QStringLiteral("*******"));
+}
+
 TEST_F(SignInDialogTest, FieldsTakeOnlyWhatTheGatewayCanCarry) {
     TForm6& dialog = start();
     for (QLineEdit* field : {dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4}) {

@@ -135,56 +135,33 @@ struct ContactBook::Private {
     }
 
     void openFile(const QString& filePath);
+    // A new book at `filePath`, replacing nothing but an empty file.
+    void createBook(const QString& filePath);
+    static bool isEmptyFile(const QString& filePath);
     static void createTables(QSqlDatabase& db);
 };
 
 void ContactBook::Private::openFile(const QString& filePath) {
     const QFileInfo info(filePath);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
-    bool created = false;
+    if (!info.exists() || isEmptyFile(filePath)) createBook(filePath);
+
     QSqlDatabase db;
     try {
-        if (!info.exists()) {
-            if (!QDir().mkpath(info.absolutePath()))
-                throw BookError(QStringLiteral("Не удалось создать папку %1 для файла %2.")
-                                    .arg(QDir::toNativeSeparators(info.absolutePath()), file));
-            // The file holds the user's contacts and history and has no password: only the
-            // owner may read it. Creating it empty ourselves sets the mode before any data
-            // lands; SQLite gives its journal the mode of the database file.
-            QFile blank(filePath);
-            if (!blank.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
-                throw BookError(QStringLiteral("Не удалось создать файл %1: %2")
-                                    .arg(file, blank.errorString()));
-            created = true;
-            blank.close();
-            if (!blank.setPermissions(kOwnerOnly))
-                throw BookError(QStringLiteral("Не удалось создать файл %1: %2")
-                                    .arg(file, blank.errorString()));
-        }
-
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(filePath);
         if (!db.open())
             throw BookError(QStringLiteral("Не удалось открыть файл %1: %2")
                                 .arg(file, engineText(db.lastError())));
-        if (created) {
-            try {
-                createTables(db);
-            } catch (const BookError& e) {
-                throw BookError(
-                    QStringLiteral("Не удалось создать файл %1: %2").arg(file, e.text()));
-            }
-        } else {
-            // Only reads here, so a file that is not a book is never written to.
-            const QString probes[] = {
-                QStringLiteral("SELECT id, kod, name, tel FROM kontakt LIMIT 0"),
-                QStringLiteral("SELECT id, dates, times, komu, txt FROM report LIMIT 0")};
-            for (const QString& probe : probes) {
-                QSqlQuery query(db);
-                if (!query.prepare(probe) || !query.exec())
-                    throw BookError(QStringLiteral("Файл %1 не является книгой контактов: %2")
-                                        .arg(file, engineText(query.lastError())));
-            }
+        // Only reads here, so a file that is not a book is never written to.
+        const QString probes[] = {
+            QStringLiteral("SELECT id, kod, name, tel FROM kontakt LIMIT 0"),
+            QStringLiteral("SELECT id, dates, times, komu, txt FROM report LIMIT 0")};
+        for (const QString& probe : probes) {
+            QSqlQuery query(db);
+            if (!query.prepare(probe) || !query.exec())
+                throw BookError(QStringLiteral("Файл %1 не является книгой контактов: %2")
+                                    .arg(file, engineText(query.lastError())));
         }
         try {
             snapshot = readSnapshot(db);
@@ -195,12 +172,89 @@ void ContactBook::Private::openFile(const QString& filePath) {
     } catch (...) {
         db = QSqlDatabase();
         close();
-        if (created) QFile::remove(filePath);
         throw;
     }
     path = filePath;
     open = true;
     position = snapshot->size() > 0 ? 0 : -1;
+}
+
+bool ContactBook::Private::isEmptyFile(const QString& filePath) {
+    const QFileInfo info(filePath);
+    return info.isFile() && !info.isSymLink() && info.size() == 0;
+}
+
+void ContactBook::Private::createBook(const QString& filePath) {
+    const QFileInfo info(filePath);
+    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    const auto failed = [&file](const QString& why) {
+        return BookError(QStringLiteral("Не удалось создать файл %1: %2").arg(file, why));
+    };
+    // The book is made whole under a name of its own beside the final one, then moved into
+    // place in one step: a crash on the way leaves no book, or a whole one, never a file
+    // without its tables. What an earlier crash left under that name is debris to clear.
+    const QString temporary = filePath + QStringLiteral(".new");
+    const QString journals[] = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                QStringLiteral("-shm")};
+    const auto removeTemporary = [&] {
+        QFile::remove(temporary);
+        for (const QString& suffix : journals) QFile::remove(temporary + suffix);
+    };
+
+    if (!QDir().mkpath(info.absolutePath()))
+        throw failed(QStringLiteral("не удалось создать папку %1")
+                         .arg(QDir::toNativeSeparators(info.absolutePath())));
+    removeTemporary();
+    {
+        // The file holds the user's contacts and history and has no password: only the owner
+        // may read it. Creating it empty ourselves sets the mode before any data lands; SQLite
+        // gives its journal the mode of the database file.
+        QFile blank(temporary);
+        if (!blank.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            throw failed(blank.errorString());
+        blank.close();
+        if (!blank.setPermissions(kOwnerOnly)) {
+            const QString why = blank.errorString();
+            removeTemporary();
+            throw failed(why);
+        }
+    }
+
+    const QString maker = connection + QStringLiteral("-new");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), maker);
+        db.setDatabaseName(temporary);
+        if (!db.open()) {
+            error = engineText(db.lastError());
+        } else {
+            try {
+                createTables(db);
+            } catch (const BookError& e) {
+                error = e.text();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(maker);
+    if (!error.isEmpty()) {
+        removeTemporary();
+        throw failed(error);
+    }
+
+    // Journals under the final name belong to no book now (there is none, or an empty file):
+    // SQLite would play them back into the new one and ruin it.
+    for (const QString& suffix : journals) QFile::remove(filePath + suffix);
+    // An empty file is what an interrupted creation left before books were made this way: it
+    // holds nothing to lose. Anything else under the name stays, and the move below refuses to
+    // replace it.
+    if (isEmptyFile(filePath)) QFile::remove(filePath);
+    QFile made(temporary);
+    if (!made.rename(filePath)) {
+        const QString why = made.errorString();
+        removeTemporary();
+        throw failed(why);
+    }
 }
 
 void ContactBook::Private::createTables(QSqlDatabase& db) {
@@ -355,11 +409,22 @@ QAbstractItemModel* ContactBook::history() const {
 
 namespace {
 
-// The row and every row below it by kod links, at any depth. UNION (not UNION ALL) drops rows
-// already reached, so a kod cycle ends the recursion instead of running forever.
-const QString kSubtree = QStringLiteral(
-    "WITH RECURSIVE sub(id) AS (SELECT ? UNION SELECT k.id FROM kontakt k JOIN sub ON k.kod = "
-    "sub.id) ");
+// What deleting a group takes: the group and every row below it by kod links, except that a
+// row named "Общая" is never removed. Such a row stays with the rows under it, and so do the
+// rows that lead up to it from the group, the group included: the tree must still reach it, or
+// it would report the table as broken. A kod of 0 marks a group, never a row below another,
+// even in a hand-edited file that has a row with id 0; and UNION (not UNION ALL) visits each
+// row once, so the recursion ends whatever the links hold.
+// Parameters: the group's id, then "Общая" twice.
+const QString kGroupRemoval = QStringLiteral(
+    "WITH RECURSIVE"
+    " sub(id) AS (SELECT ? UNION"
+    "  SELECT k.id FROM kontakt k JOIN sub ON k.kod = sub.id"
+    "  WHERE k.kod <> 0 AND k.name IS NOT ?),"
+    " kept(id) AS (SELECT k.kod FROM kontakt k WHERE k.name = ? AND k.kod <> 0 AND k.kod IN sub"
+    "  UNION SELECT k.kod FROM kontakt k JOIN kept ON k.id = kept.id"
+    "  WHERE k.kod <> 0 AND k.kod IN sub),"
+    " gone(id) AS (SELECT id FROM sub EXCEPT SELECT id FROM kept) ");
 
 }  // namespace
 
@@ -369,13 +434,14 @@ DeletePlan ContactBook::planDeleteCurrent() const {
     if (!row) return plan;
     plan.isGroup = row->kod == 0;
     plan.protectedRow = row->name == kGeneralGroup;
-    if (plan.protectedRow) return plan;
+    if (plan.protectedRow || !plan.isGroup) return plan;
 
     QSqlQuery query(d->db());
-    if (!query.prepare(kSubtree + QStringLiteral("SELECT count(*) FROM sub WHERE id <> ?")))
+    if (!query.prepare(kGroupRemoval + QStringLiteral("SELECT count(*) FROM gone WHERE id <> ?")))
         throw BookError(engineText(query.lastError()));
-    query.addBindValue(row->id);
-    query.addBindValue(row->id);
+    for (const QVariant& value :
+         {QVariant(row->id), QVariant(kGeneralGroup), QVariant(kGeneralGroup), QVariant(row->id)})
+        query.addBindValue(value);
     if (!query.exec() || !query.next()) throw BookError(engineText(query.lastError()));
     plan.contactCount = query.value(0).toInt();
     return plan;
@@ -384,10 +450,16 @@ DeletePlan ContactBook::planDeleteCurrent() const {
 void ContactBook::deleteCurrent() {
     if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
     const auto row = current();
-    // A kod-0 row is never below another row, so the general group cannot go with a subtree.
     if (row && row->name != kGeneralGroup) {
         QSqlDatabase db = d->db();
-        run(db, kSubtree + QStringLiteral("DELETE FROM kontakt WHERE id IN sub"), {row->id});
+        if (row->kod == 0) {
+            run(db, kGroupRemoval + QStringLiteral("DELETE FROM kontakt WHERE id IN gone"),
+                {row->id, kGeneralGroup, kGeneralGroup});
+        } else {
+            // A contact is one row. Rows that a hand-made book hangs under it stay as they are,
+            // with their kod; the tree can no longer place them and says so when it meets one.
+            run(db, QStringLiteral("DELETE FROM kontakt WHERE id = ?"), {row->id});
+        }
     }
     reopenContacts();
 }

@@ -30,7 +30,9 @@ class ContactSnapshot;
 struct DeletePlan {
     bool protectedRow = false;  // the row is named exactly "Общая": nothing is removed
     bool isGroup = false;       // kod 0
-    int contactCount = 0;       // rows that would go with it (its contacts, at any depth)
+    int contactCount = 0;       // a group's rows that would go with it; 0 for a contact
+    // The user confirms first only when a group takes contacts with it.
+    bool needsConfirmation() const { return isGroup && !protectedRow && contactCount > 0; }
 };
 
 // The contact book "pelko.lst": the contact cursor `list` over `kontakt` (a static snapshot
@@ -46,8 +48,9 @@ class ContactBook : public QObject {
     static QString defaultPath();
 
     // Opens the book at `path`, creating it (owner-only, both tables and the group "Общая")
-    // when the file does not exist. A file that exists but is not a valid book is reported
-    // (BookError naming the file) and left untouched. Afterwards the current row is the first.
+    // when the file does not exist or is empty (0 bytes: nothing to lose); it appears whole or
+    // not at all. A file that is not a valid book is reported (BookError naming the file) and
+    // left untouched. Afterwards the current row is the first.
     void open(const QString& path);
     bool isOpen() const;
     QString path() const;
@@ -88,8 +91,11 @@ class ContactBook : public QObject {
     QAbstractItemModel* history() const;
 
     DeletePlan planDeleteCurrent() const;
-    // Deletes the current row and every row below it by kod links unless it is named "Общая",
-    // then reopens `list` in every case. An engine refusal raises BookError and skips the reopen.
+    // Deletes the current row unless it is named "Общая", then reopens `list` in every case.
+    // A group (kod 0) takes every row below it by kod links, except rows named "Общая", which
+    // stay with what hangs under them and with the rows that lead up to them (the group too).
+    // A contact goes alone: rows a hand-made book keeps under it stay, with their kod.
+    // An engine refusal raises BookError and skips the reopen.
     void deleteCurrent();
 
   Q_SIGNALS:

@@ -66,7 +66,7 @@ void ContactTree::N9Click() {
         const auto row = book_.current();
         if (!row) return;
         const DeletePlan plan = book_.planDeleteCurrent();
-        if (!plan.protectedRow && plan.contactCount > 0) {
+        if (plan.needsConfirmation()) {
             const QString question =
                 QStringLiteral("Группа «%1» содержит контакты (%2). Удалить её вместе с ними?")
                     .arg(row->name)

@@ -122,7 +122,7 @@ void TForm6::buildLayout() {
         wrappedLabel(QStringLiteral("Label4"),
                      QStringLiteral("Введите пароль полученный при регистрации:"), signInPage);
     Edit2 = field(QStringLiteral("Edit2"), label4, signInPage);
-    Edit2->setEchoMode(QLineEdit::Password);
+    showAsPassword(*Edit2);
     for (QWidget* w : std::initializer_list<QWidget*>{label3, Edit1, label4, Edit2})
         signInLayout->addWidget(w);
     signInLayout->addStretch(1);

@@ -1,0 +1,44 @@
+// A later start of the program, as far as the stored password goes: a process of its own, with
+// its own connection to the session bus, on a settings folder and keyring service a test names.
+//   pelikon_store_probe SETTINGS_FOLDER KEYRING_SERVICE write PASSWORD
+//   pelikon_store_probe SETTINGS_FOLDER KEYRING_SERVICE read
+// `read` prints the password `pasw` reads as (UTF-8, nothing when none is stored). Status 1
+// with the store's error on stderr when it fails, 2 for a wrong command line.
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+#include <chrono>
+#include <cstdio>
+
+#include "base/settings_store.h"
+#include "base/store_error.h"
+#include "base/values_in_effect.h"
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool write = args.size() == 5 && args[3] == QLatin1String("write");
+    const bool read = args.size() == 4 && args[3] == QLatin1String("read");
+    if (!write && !read) {
+        std::fputs("usage: pelikon_store_probe FOLDER SERVICE write PASSWORD | read\n", stderr);
+        return 2;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, args[1]);
+    pelikon::SettingsStore::Options options;
+    options.keyringService = args[2];
+    options.keyringTimeout = std::chrono::seconds(10);
+    pelikon::SettingsStore store(options);
+    const QString section = pelikon::settingsSection();
+    try {
+        if (write) {
+            store.WriteString(section, QStringLiteral("pasw"), args[4]);
+        } else {
+            std::fputs(store.ReadString(section, QStringLiteral("pasw"), QString()).toUtf8(),
+                       stdout);
+        }
+    } catch (const pelikon::StoreError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
