@@ -4,6 +4,7 @@
 #include "app/program_windows.h"
 #include "app/single_instance.h"
 #include "app/startup_options.h"
+#include "base/base_log.h"
 #include "base/error.h"
 #include "pelikon/build_config.h"
 #include "widgets/icons.h"
@@ -31,6 +32,10 @@ int main(int argc, char* argv[]) {
     if (early.request == pelikon::CommandLine::Request::Help ||
         early.request == pelikon::CommandLine::Request::Version)
         return answer(early.text, stdout, 0);
+
+    // Diagnostics from the very start, the single-instance check included.
+    if (rawArguments(argc, argv).contains(QStringLiteral("--verbose")))
+        pelikon::enableVerboseLogging();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelikon"));

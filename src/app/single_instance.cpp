@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "app/app_log.h"
+
 namespace pelikon {
 namespace {
 
@@ -51,12 +53,15 @@ bool SingleInstance::claim() {
         }
         // The folder is unusable (permissions, full disk): without a lock the rule cannot be
         // kept, and refusing to start would lock the user out, so this start goes on alone.
+        qCInfo(lcApp).noquote() << "single instance: no lock in" << lock_.fileName() << "(error"
+                                << int(lock_.error()) << "), starting alone";
         return true;
     }
     // A socket left by a crashed instance would make listen() fail.
     QLocalServer::removeServer(serverName_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    server_.listen(serverName_);
+    if (!server_.listen(serverName_))
+        qCInfo(lcApp).noquote() << "single instance: not listening:" << server_.errorString();
     return true;
 }
 
@@ -73,6 +78,7 @@ void SingleInstance::notifyRunningInstance() {
         }
         QThread::msleep(50);
     }
+    qCInfo(lcApp) << "single instance: the running instance did not answer";
 }
 
 void SingleInstance::acceptConnections() {

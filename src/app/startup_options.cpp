@@ -20,7 +20,10 @@ CommandLine readCommandLine(const QStringList& arguments) {
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("Файл контактной книги (pelko.lst)."),
                                       QStringLiteral("PATH"));
-    parser.addOptions({help, version, database});
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Писать диагностику (попытки запросов, ожидание связки ключей) в stderr."));
+    parser.addOptions({help, version, database, verbose});
     const bool parsed = parser.parse(arguments);
 
     // The parser names the program only when an application object exists: the first line is
@@ -43,6 +46,7 @@ CommandLine readCommandLine(const QStringList& arguments) {
         line.text = parser.errorText() + u'\n' + usage;
     } else {
         line.options.databasePath = parser.value(database);
+        line.options.verbose = parser.isSet(verbose);
     }
     return line;
 }

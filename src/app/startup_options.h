@@ -8,6 +8,8 @@ namespace pelikon {
 struct StartupOptions {
     // The contact book to open; empty means the per-user default.
     QString databasePath;
+    // Every Pelikon logging category on (see QT_LOGGING_RULES for finer choices).
+    bool verbose = false;
 };
 
 // What the program's command line asks for.
@@ -23,8 +25,9 @@ struct CommandLine {
     QString text;
 };
 
-// Reads a command line: --help (-h), --version (-v), --database PATH. Needs no application
-// object, so help and version can be answered before the window system is reached; --help and
+// Reads a command line: --help (-h), --version (-v), --database PATH, --verbose. Needs no
+// application object, so help and version can be answered before the window system is reached;
+// --help and
 // --version win over anything else on the line, as the window system's own options (-platform
 // and the like) are still on a raw command line and read as unknown here.
 CommandLine readCommandLine(const QStringList& arguments);

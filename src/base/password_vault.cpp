@@ -2,10 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
 #include <utility>
+
+#include "base/base_log.h"
 
 namespace pelikon {
 namespace {
@@ -17,6 +20,10 @@ using Result = PasswordVault::Result;
 // overruns stays alive: the backend still holds it and calls it back later, so it must not be
 // deleted under the backend's feet; it deletes itself once it finishes.
 bool finishWithin(QKeychain::Job* job, std::chrono::milliseconds timeout) {
+    qCDebug(lcBase).noquote() << "keyring:" << job->metaObject()->className() << "waits up to"
+                              << timeout.count() << "ms";
+    QElapsedTimer waited;
+    waited.start();
     job->setAutoDelete(false);
     // Never a plain-text copy in a settings file when the keyring is missing.
     job->setInsecureFallback(false);
@@ -37,6 +44,10 @@ bool finishWithin(QKeychain::Job* job, std::chrono::milliseconds timeout) {
 
     // The loop may also end because the application is quitting: the job counts as overrun.
     if (!finished) job->setAutoDelete(true);
+    if (finished)
+        qCDebug(lcBase) << "keyring: answered after" << waited.elapsed() << "ms";
+    else
+        qCInfo(lcBase) << "keyring: no answer after" << waited.elapsed() << "ms";
     return finished;
 }
 
@@ -50,6 +61,7 @@ Result timedOut(std::chrono::milliseconds timeout) {
 Result failure(const QKeychain::Job& job) {
     const Status status =
         job.error() == QKeychain::EntryNotFound ? Status::NotFound : Status::Failed;
+    qCInfo(lcBase).noquote() << "keyring: refused:" << job.errorString();
     return {status, {}, job.errorString()};
 }
 

@@ -28,13 +28,11 @@ int main(int argc, char* argv[]) {
     options.keyringService = args[2];
     options.keyringTimeout = std::chrono::seconds(10);
     pelikon::SettingsStore store(options);
-    const QString section = pelikon::settingsSection();
     try {
         if (write) {
-            store.WriteString(section, QStringLiteral("pasw"), args[4]);
+            store.Write(pelikon::settings::kPassword, args[4]);
         } else {
-            std::fputs(store.ReadString(section, QStringLiteral("pasw"), QString()).toUtf8(),
-                       stdout);
+            std::fputs(store.Read(pelikon::settings::kPassword).toUtf8(), stdout);
         }
     } catch (const pelikon::StoreError& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -16,9 +16,7 @@ using test::BookTest;
 
 class ContactHistory : public BookTest {
   protected:
-    void record(const QString& komu, const QString& txt) {
-        book.appendHistory(komu, txt);
-    }
+    void record(const QString& komu, const QString& txt) { book.appendHistory(komu, txt); }
     void recordAt(const QDate& date, const QTime& time, const QString& komu) {
         book.execute(
             QStringLiteral("INSERT INTO report (dates, times, komu, txt) VALUES (?, ?, ?, ?)"),

@@ -64,8 +64,7 @@ class GatewayLogTest : public ::testing::Test {
         const SignInView view{[](const QString&, const QString&) {}, [](const QString&) {},
                               [](const QString&) {}};
         return SignIn(client, QString::fromStdString(server_.baseUrl()), QString::fromUtf8(kLogin),
-                      QString::fromUtf8(kPassword), store_->Read(settings::kSender), senders,
-                      view);
+                      QString::fromUtf8(kPassword), store_->Read(settings::kSender), senders, view);
     }
 
     static constexpr const char* kLogin = "log.test@example.test";

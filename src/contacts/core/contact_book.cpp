@@ -16,6 +16,7 @@
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_snapshot.h"
+#include "contacts/core/contacts_log.h"
 
 namespace pelikon {
 
@@ -290,6 +291,14 @@ void ContactBook::open(const QString& path) {
     d->close();
     try {
         d->openFile(path);
+    } catch (const BookError& error) {
+        qCInfo(lcContacts).noquote() << "book not opened:" << error.text();
+        // The previous book is gone either way: let the tree empty itself.
+        if (wasOpen) {
+            Q_EMIT contactsReopened();
+            Q_EMIT currentChanged();
+        }
+        throw;
     } catch (...) {
         // The previous book is gone either way: let the tree empty itself.
         if (wasOpen) {
@@ -298,6 +307,7 @@ void ContactBook::open(const QString& path) {
         }
         throw;
     }
+    qCDebug(lcContacts).noquote() << "book opened:" << path << d->snapshot->size() << "rows";
     Q_EMIT contactsReopened();
     Q_EMIT currentChanged();
 }
