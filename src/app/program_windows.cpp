@@ -15,7 +15,10 @@
 namespace pelikon {
 
 ProgramWindows::ProgramWindows(TForm1::Options options)
-    : form1_(std::make_unique<TForm1>(std::move(options))) {
+    : form1_(std::make_unique<TForm1>(std::move(options))),
+      objects_(std::make_unique<ProgramObjects>(
+          ProgramObjects{form1_->settings(), form1_->valuesInEffect(), form1_->book(),
+                         form1_->gateway(), form1_->senders()})) {
     dialogs_.group = new TForm2(form1_.get());
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "base/program_objects.h"
 
 namespace pelikon {
 
@@ -16,6 +17,8 @@ class ProgramWindows {
     ~ProgramWindows();
 
     TForm1& main() { return *form1_; }
+    // The process-wide objects every window receives.
+    const ProgramObjects& objects() const { return *objects_; }
     const ProgramDialogs& dialogs() const { return dialogs_; }
 
     // The running state right after creation: the tray icon, and the main window only where
@@ -24,6 +27,7 @@ class ProgramWindows {
 
   private:
     std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<ProgramObjects> objects_;
     ProgramDialogs dialogs_;
 };
 
