@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(pelikon::programIcon());
 
-    pelikon::TForm1::Options options;
+    pelikon::ProgramWindows::Options options;
     options.databasePath = startup.databasePath;
 
     std::unique_ptr<pelikon::ProgramWindows> windows;
@@ -69,6 +69,6 @@ int main(int argc, char* argv[]) {
     }
     QObject::connect(&instance, &pelikon::SingleInstance::activationRequested, &windows->main(),
                      &pelikon::TForm1::bringForward);
-    windows->showAtStart();
+    windows->start();
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings_dialog.h"
+#include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/contact_dialog.h"
@@ -20,8 +21,6 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
-#include "gateway/core/gateway_client.h"
-#include "gateway/core/sender_list.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -47,7 +46,8 @@ QString bannerHint() {
 
 }  // namespace
 
-TForm1::TForm1(Options options) : QWidget(nullptr), options_(std::move(options)) {
+TForm1::TForm1(const ProgramObjects& objects, Options options)
+    : QWidget(nullptr), objects_(objects), options_(options) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral(" Pelikon"));
     // A tool window: no task-bar button, a thin caption with a close box, always on top.
@@ -80,21 +80,13 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
     CoolTrayIcon1->setToolTip(QStringLiteral("Pelikon\nПодключение..."));
 
-    book_ = new ContactBook(this);
-    const QString path =
-        options_.databasePath.isEmpty() ? ContactBook::defaultPath() : options_.databasePath;
-    book_->open(path);
-    tree_ = new ContactTree(*book_, *DTADOTree1, this);
-
-    settings_ = std::make_unique<SettingsStore>(options_.settings);
-    values_ = new ValuesInEffect(this);
-    gateway_ = std::make_unique<GatewayClient>();
-    senders_ = new SenderList(this);
+    tree_ = new ContactTree(objects_.book, *DTADOTree1, this);
 
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
     guarded(this, [&] {
-        size = QSize(settings_->Read(settings::kWidth), settings_->Read(settings::kHeight));
+        size = QSize(objects_.settings.Read(settings::kWidth),
+                     objects_.settings.Read(settings::kHeight));
     });
     resize(size);
     placeBottomRight();
@@ -333,6 +325,14 @@ void TForm1::showAccount(const QString& login, const QString& balanceText) {
                               LabelBalans->text());
 }
 
+QString TForm1::signedInLogin() const {
+    return LabelLogin->text();
+}
+
+void TForm1::startLoads() {
+    Loads->start();
+}
+
 void TForm1::LoadsTimer() {
     Loads->stop();
     Q_EMIT startupSignInDue();
@@ -342,8 +342,8 @@ void TForm1::storeSize() {
     // A store that cannot be written must not keep the user from closing or ending the
     // program: the error is shown and the close goes on.
     guarded(this, [this] {
-        settings_->Write(settings::kWidth, width());
-        settings_->Write(settings::kHeight, height());
+        objects_.settings.Write(settings::kWidth, width());
+        objects_.settings.Write(settings::kHeight, height());
     });
 }
 
@@ -453,7 +453,7 @@ void TForm1::ToolButton7Click() {
     if (!windows_.settings) return;
     windows_.settings->exec();
     // Whatever closed the dialog, the bar shows the login in effect.
-    LabelLogin->setText(values_->login());
+    LabelLogin->setText(objects_.values.login());
 }
 void TForm1::SMS2Click() {
     if (windows_.buy) windows_.buy->exec();

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "base/settings_store.h"
+#include "base/program_objects.h"
 
 class QAction;
 class QLabel;
@@ -15,11 +15,7 @@ class QTreeView;
 
 namespace pelikon {
 
-class ContactBook;
 class ContactTree;
-class GatewayClient;
-class SenderList;
-class ValuesInEffect;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -44,35 +40,26 @@ struct ProgramDialogs {
 };
 
 // The main window: banner, login and balance bar, toolbar and contact tree, plus the tray icon
-// with its menus. It owns the process-wide objects (settings store, contact book, values in
-// effect) that the other windows reach through it. Closing it only hides it while the tray can
-// bring it back; "Завершить работу" ends the program.
+// with its menus. Closing it only hides it while the tray can bring it back; "Завершить работу"
+// ends the program.
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
     struct Options {
-        QString databasePath;  // empty: the per-user default book
-        SettingsStore::Options settings;
         // Without a system tray nothing could reach a hidden window: it is shown at start and
         // closing it ends the program.
         bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     };
 
-    // Opens the contact book and the settings store and sizes and places the window. A book
-    // that cannot be opened raises BookError (its text names the file).
-    explicit TForm1(Options options);
+    // Sizes and places the window from the stored size; the contact tree follows the book.
+    TForm1(const ProgramObjects& objects, Options options);
     ~TForm1() override;
 
     void attachWindows(const ProgramDialogs& windows);
 
-    SettingsStore& settings() { return *settings_; }
-    ContactBook& book() { return *book_; }
-    ValuesInEffect& valuesInEffect() { return *values_; }
-    GatewayClient& gateway() { return *gateway_; }
-    SenderList& senders() { return *senders_; }
-    ContactTree& contactTree() { return *tree_; }
-    QSystemTrayIcon& trayIcon() { return *CoolTrayIcon1; }
     bool trayAvailable() const { return options_.trayAvailable; }
+    // The signed-in login, "не подключен" before the first sign-in.
+    QString signedInLogin() const;
 
     bool ExitRequested = false;
 
@@ -105,6 +92,9 @@ class TForm1 : public QWidget {
     // A second start asks for the window: a visible one comes forward.
     void bringForward();
 
+    // Starts the one-shot start-up timer, once every window exists.
+    void startLoads();
+
   Q_SIGNALS:
     // The first tick of the start-up timer: time for the start-up sign-in.
     void startupSignInDue();
@@ -128,17 +118,11 @@ class TForm1 : public QWidget {
     void storeSize();
     void placeBottomRight();
 
+    ProgramObjects objects_;
     Options options_;
-    std::unique_ptr<SettingsStore> settings_;
-    ContactBook* book_ = nullptr;
-    ValuesInEffect* values_ = nullptr;
-    std::unique_ptr<GatewayClient> gateway_;
-    SenderList* senders_ = nullptr;
     ContactTree* tree_ = nullptr;
     ProgramDialogs windows_;
 
-  public:
-    // Controls other windows read and write, named as everywhere else in the program.
     QLabel* Image1 = nullptr;
     QLabel* Image3 = nullptr;
     QLabel* Label1 = nullptr;

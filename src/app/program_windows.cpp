@@ -3,10 +3,14 @@
 #include <QTimer>
 
 #include "app/settings_dialog.h"
+#include "base/values_in_effect.h"
+#include "contacts/core/contact_book.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "gateway/core/gateway_client.h"
+#include "gateway/core/sender_list.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -14,25 +18,31 @@
 
 namespace pelikon {
 
-ProgramWindows::ProgramWindows(TForm1::Options options)
-    : form1_(std::make_unique<TForm1>(std::move(options))),
-      objects_(std::make_unique<ProgramObjects>(
-          ProgramObjects{form1_->settings(), form1_->valuesInEffect(), form1_->book(),
-                         form1_->gateway(), form1_->senders()})) {
+ProgramWindows::ProgramWindows(Options options) {
+    book_ = std::make_unique<ContactBook>();
+    book_->open(options.databasePath.isEmpty() ? ContactBook::defaultPath() : options.databasePath);
+    settings_ = std::make_unique<SettingsStore>(options.settings);
+    values_ = std::make_unique<ValuesInEffect>();
+    gateway_ = std::make_unique<GatewayClient>();
+    senders_ = std::make_unique<SenderList>();
+    objects_ = std::make_unique<ProgramObjects>(
+        ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_});
+
+    form1_ = std::make_unique<TForm1>(*objects_, options.main);
     dialogs_.group = new TForm2(form1_.get());
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
-    dialogs_.settings = new TForm4(form1_->settings(), form1_->valuesInEffect(), form1_.get());
+    dialogs_.settings = new TForm4(*objects_, form1_.get());
     dialogs_.send = new TForm5(form1_.get());
     TForm1* main = form1_.get();
-    dialogs_.signIn = new TForm6(
-        AccountContext{main->gateway(), main->settings(), main->valuesInEffect(), main->senders(),
-                       [main](const QString& login, const QString& balance) {
-                           main->showAccount(login, balance);
-                       },
-                       [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
-                       [main] { main->N5Click(); }},
-        main);
+    dialogs_.signIn =
+        new TForm6(*objects_,
+                   AccountContext{[main](const QString& login, const QString& balance) {
+                                      main->showAccount(login, balance);
+                                  },
+                                  [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
+                                  [main] { main->N5Click(); }},
+                   main);
     QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
@@ -41,15 +51,15 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     dialogs_.history = new TForm9(form1_.get());
     dialogs_.buy = new TForm10(form1_.get());
     form1_->attachWindows(dialogs_);
-    // Only now, with every window made and wired: a keyring read while the windows are made
-    // runs a local event loop, and the start-up sign-in must not fire into it half-built.
-    form1_->Loads->start();
 }
 
 ProgramWindows::~ProgramWindows() = default;
 
-void ProgramWindows::showAtStart() {
+void ProgramWindows::start() {
     if (!form1_->trayAvailable()) form1_->show();
+    // Only now, with every window made and wired: a keyring read while the windows are made
+    // runs a local event loop, and the start-up sign-in must not fire into it half-built.
+    form1_->startLoads();
 }
 
 }  // namespace pelikon

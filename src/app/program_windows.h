@@ -4,30 +4,49 @@
 
 #include "app/main_window.h"
 #include "base/program_objects.h"
+#include "base/settings_store.h"
 
 namespace pelikon {
 
-// All ten windows of the program, created once at start in their fixed order and kept until
-// the program ends: the main window first (it opens the contact book and the settings store
-// that the others read at their creation), then the dialogs.
+class ContactBook;
+class GatewayClient;
+class SenderList;
+class ValuesInEffect;
+
+// The program's process-wide objects and all ten windows, created once at start in their fixed
+// order and kept until the program ends: the contact book is opened first, then the settings
+// store; then the main window and the dialogs, each receiving the objects.
 class ProgramWindows {
   public:
-    // Creates the windows; a contact book that cannot be opened raises BookError.
-    explicit ProgramWindows(TForm1::Options options);
+    struct Options {
+        QString databasePath;  // empty: the per-user default book
+        SettingsStore::Options settings;
+        TForm1::Options main;
+    };
+
+    // Creates the objects and the windows; a contact book that cannot be opened raises
+    // BookError (its text names the file).
+    explicit ProgramWindows(Options options);
     ~ProgramWindows();
 
     TForm1& main() { return *form1_; }
+    const ProgramDialogs& dialogs() const { return dialogs_; }
     // The process-wide objects every window receives.
     const ProgramObjects& objects() const { return *objects_; }
-    const ProgramDialogs& dialogs() const { return dialogs_; }
 
-    // The running state right after creation: the tray icon, and the main window only where
-    // there is no tray.
-    void showAtStart();
+    // The running state: the tray icon, the main window only where there is no tray, and the
+    // start-up timer whose first tick signs in.
+    void start();
 
   private:
-    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<ContactBook> book_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<ValuesInEffect> values_;
+    std::unique_ptr<GatewayClient> gateway_;
+    std::unique_ptr<SenderList> senders_;
     std::unique_ptr<ProgramObjects> objects_;
+    // Last, so the windows go before the objects they use.
+    std::unique_ptr<TForm1> form1_;
     ProgramDialogs dialogs_;
 };
 

@@ -63,8 +63,8 @@ QGroupBox* groupBox(QWidget* parent, const char* name, QRect geometry) {
 
 }  // namespace
 
-TForm4::TForm4(SettingsStore& settings, ValuesInEffect& values, QWidget* parent)
-    : QDialog(parent), settings_(settings), values_(values) {
+TForm4::TForm4(const ProgramObjects& objects, QWidget* parent)
+    : QDialog(parent), settings_(objects.settings), values_(objects.values) {
     setObjectName(QStringLiteral("TForm4"));
     setWindowTitle(QStringLiteral("Настройки"));
     // A tool window: thin caption with a close box, and a fixed size.

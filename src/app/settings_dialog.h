@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "base/program_objects.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -23,7 +25,7 @@ class TForm4 : public QDialog {
     Q_OBJECT
   public:
     // Loads the fields (and so the values in effect) from the store, once per run.
-    TForm4(SettingsStore& settings, ValuesInEffect& values, QWidget* parent = nullptr);
+    explicit TForm4(const ProgramObjects& objects, QWidget* parent = nullptr);
 
     // The account dialog, created after this one: OK signs in through it, and the
     // registration button opens it.
@@ -38,6 +40,7 @@ class TForm4 : public QDialog {
     // Opens the account dialog on its registration page, above this one.
     void Button3Click();
 
+  private:
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet2 = nullptr;  // "Основные"
     QGroupBox* GroupBox2 = nullptr;
@@ -58,7 +61,6 @@ class TForm4 : public QDialog {
     QPushButton* Button1 = nullptr;  // "ОК"
     QPushButton* Button2 = nullptr;  // "Отмена"
 
-  private:
     void buildLayout();
     void bindValuesInEffect();
     void FormCreate();

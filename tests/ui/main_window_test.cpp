@@ -24,7 +24,8 @@
 #include "contacts/core/contact_tree_model.h"
 #include "gateway/ui/buy_dialog.h"
 #include "pelikon/build_config.h"
-#include "support/box_recorder.h"
+#include "support/controls.h"
+#include "support/program_harness.h"
 #include "support/program_options.h"
 #include "support/temp_env.h"
 #include "widgets/web_opener.h"
@@ -32,26 +33,17 @@
 namespace pelikon {
 namespace {
 
-using test::BoxRecorder;
-using test::TempSettings;
+using test::control;
 
 class MainWindowTest : public ::testing::Test {
   protected:
-    TForm1::Options options(bool tray = true) const {
-        TForm1::Options o = test::windowOptionsIn(data_);
-        o.trayAvailable = tray;
+    ProgramWindows::Options options(bool tray = true) {
+        ProgramWindows::Options o = program_.options();
+        o.main.trayAvailable = tray;
         return o;
     }
-
-    void storeRaw(const QString& name, const QString& value) {
-        QSettings raw(settings_.file(), QSettings::IniFormat);
-        raw.setValue(name, value);
-    }
-
-    QString storedRaw(const QString& name) const {
-        QSettings raw(settings_.file(), QSettings::IniFormat);
-        return raw.value(name).toString();
-    }
+    void storeRaw(const QString& name, const QString& value) { program_.storeRaw(name, value); }
+    QString storedRaw(const QString& name) { return program_.storedRaw(name).toString(); }
 
     // Runs the event loop until the program asks to end or `limit` passes; true when it ended.
     static bool programEndsWhile(const std::function<void()>& action, int limitMs = 3000) {
@@ -60,9 +52,8 @@ class MainWindowTest : public ::testing::Test {
         return QCoreApplication::exec() != 99;
     }
 
-    TempSettings settings_;
-    QTemporaryDir data_;
-    BoxRecorder boxes_;
+    test::ProgramHarness program_;
+    QList<BoxRequest>& boxes_ = program_.boxes();
 };
 
 TEST_F(MainWindowTest, EmptyStoreGivesDefaultSizeAtBottomRight) {
@@ -100,24 +91,23 @@ TEST_F(MainWindowTest, StoredSizeIsUsedWithinTheMinimum) {
 }
 
 TEST_F(MainWindowTest, AnUnreadableStoredSizeIsReportedAndTheDefaultUsed) {
-    QDir().mkpath(QFileInfo(settings_.file()).path());
-    QFile file(settings_.file());
+    QDir().mkpath(QFileInfo(program_.settingsFile()).path());
+    QFile file(program_.settingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[General]\nWidth=500, 600\nHeight=400\n");
     file.close();
 
     ProgramWindows windows(options());
     EXPECT_EQ(windows.main().size(), QSize(322, 248));
-    ASSERT_FALSE(boxes_.boxes.isEmpty());
-    EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Error);
-    EXPECT_TRUE(boxes_.boxes.front().text.contains(QStringLiteral("Width")))
-        << boxes_.boxes.front().text.toStdString();
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
+    EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("Width")))
+        << boxes_.front().text.toStdString();
 }
 
 TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
     ProgramWindows windows(options(/*tray=*/true));
     TForm1& form = windows.main();
-    form.Loads->stop();  // no start-up sign-in here
     form.N1Click();
     ASSERT_TRUE(form.isVisible());
     form.resize(400, 300);
@@ -140,7 +130,6 @@ TEST_F(MainWindowTest, CloseBoxHidesAndStoresTheSize) {
 TEST_F(MainWindowTest, EndProgramStoresTheSizeAlsoWhenHidden) {
     ProgramWindows windows(options(/*tray=*/true));
     TForm1& form = windows.main();
-    form.Loads->stop();  // no start-up sign-in here
     form.resize(450, 320);
     ASSERT_FALSE(form.isVisible());
 
@@ -155,9 +144,9 @@ TEST_F(MainWindowTest, EndProgramStoresTheSizeAlsoWhenHidden) {
 
 TEST_F(MainWindowTest, WithoutTrayTheWindowShowsAndClosingEnds) {
     ProgramWindows windows(options(/*tray=*/false));
-    windows.showAtStart();
+    windows.start();
     TForm1& form = windows.main();
-    form.Loads->stop();  // no start-up sign-in here
+    control<QTimer>(form, "Loads")->stop();  // no start-up sign-in here
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(programEndsWhile([&] { form.close(); }));
     EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("322"));
@@ -166,13 +155,14 @@ TEST_F(MainWindowTest, WithoutTrayTheWindowShowsAndClosingEnds) {
 TEST_F(MainWindowTest, StartsSignedOutWithTheConnectingHint) {
     ProgramWindows windows(options());
     TForm1& form = windows.main();
-    EXPECT_EQ(form.LabelLogin->text(), QStringLiteral("не подключен"));
-    EXPECT_EQ(form.LabelBalans->text(), QStringLiteral("баланс: 0 SMS"));
-    EXPECT_EQ(form.CoolTrayIcon1->toolTip(), QStringLiteral("Pelikon\nПодключение..."));
+    EXPECT_EQ(control<QLabel>(form, "LabelLogin")->text(), QStringLiteral("не подключен"));
+    EXPECT_EQ(control<QLabel>(form, "LabelBalans")->text(), QStringLiteral("баланс: 0 SMS"));
+    EXPECT_EQ(control<QSystemTrayIcon>(form, "CoolTrayIcon1")->toolTip(),
+              QStringLiteral("Pelikon\nПодключение..."));
     const QString bannerHint = QStringLiteral("Pelikon\n") + QString::fromUtf8(build::kSupportUrl);
-    EXPECT_EQ(form.Image1->toolTip(), bannerHint);
-    EXPECT_EQ(form.Image3->toolTip(), bannerHint);
-    EXPECT_EQ(form.valuesInEffect().gatewayAddress(), QString::fromUtf8(build::kServiceUrl));
+    EXPECT_EQ(control<QLabel>(form, "Image1")->toolTip(), bannerHint);
+    EXPECT_EQ(control<QLabel>(form, "Image3")->toolTip(), bannerHint);
+    EXPECT_EQ(windows.objects().values.gatewayAddress(), QString::fromUtf8(build::kServiceUrl));
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsCarryTheirHintsAsText) {
@@ -195,8 +185,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryTheirHintsAsText) {
 TEST_F(MainWindowTest, AboutBoxAndProgramPage) {
     ProgramWindows windows(options());
     windows.main().findChild<QToolButton*>(QStringLiteral("ToolButton9"))->click();
-    ASSERT_EQ(boxes_.boxes.size(), 1);
-    const BoxRequest& about = boxes_.boxes.front();
+    ASSERT_EQ(boxes_.size(), 1);
+    const BoxRequest& about = boxes_.front();
     EXPECT_EQ(about.caption, QStringLiteral("Pelikon"));
     EXPECT_EQ(about.icon, BoxIcon::Information);
     const QStringList lines = about.text.split(QLatin1Char('\n'));
@@ -213,20 +203,21 @@ TEST_F(MainWindowTest, AboutBoxAndProgramPage) {
     setWebOpener(previous);
     EXPECT_EQ(opened, QStringList{QString::fromUtf8(build::kServiceUrl) +
                                   QStringLiteral("/page.asp?page=soft&id=345")});
-    EXPECT_EQ(boxes_.boxes.size(), 1);  // opening the page reports nothing
+    EXPECT_EQ(boxes_.size(), 1);  // opening the page reports nothing
 }
 
 TEST_F(MainWindowTest, TrayMenuHoldsItsCommandsInOrder) {
     ProgramWindows windows(options());
     QStringList texts;
-    for (QAction* action : windows.main().PopupMenu1->actions())
+    for (QAction* action : control<QMenu>(windows.main(), "PopupMenu1")->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(
         texts,
         (QStringList{QStringLiteral("Список контактов"), QStringLiteral("Пополнить баланс SMS"),
                      QStringLiteral("-"), QStringLiteral("Настройки..."),
                      QStringLiteral("Обновить программу"), QStringLiteral("Завершить работу")}));
-    EXPECT_EQ(windows.main().PopupMenu1->defaultAction()->objectName(), QStringLiteral("N1"));
+    EXPECT_EQ(control<QMenu>(windows.main(), "PopupMenu1")->defaultAction()->objectName(),
+              QStringLiteral("N1"));
 }
 
 TEST_F(MainWindowTest, TreeMenuDeletesAGroupWithItsContactsOnlyAfterConfirmation) {
@@ -247,36 +238,38 @@ TEST_F(MainWindowTest, TreeMenuDeletesAGroupWithItsContactsOnlyAfterConfirmation
 
     ProgramWindows windows(options());
     TForm1& form = windows.main();
-    ContactTreeModel& model = *qobject_cast<ContactTreeModel*>(form.DTADOTree1->model());
+    ContactTreeModel& model =
+        *qobject_cast<ContactTreeModel*>(control<QTreeView>(form, "DTADOTree1")->model());
     ASSERT_EQ(model.rowCount(), 2);
     const QModelIndex vip = model.index(1, 0);
     EXPECT_EQ(vip.data().toString(), QStringLiteral("Клиенты \"VIP\""));
     QAction* n9 = form.findChild<QAction*>(QStringLiteral("N9"));
 
-    form.DTADOTree1->setCurrentIndex(vip);
-    ASSERT_EQ(form.book().current()->name, QStringLiteral("Клиенты \"VIP\""));
-    boxes_.answer = BoxAnswer::No;
+    control<QTreeView>(form, "DTADOTree1")->setCurrentIndex(vip);
+    ASSERT_EQ(windows.objects().book.current()->name, QStringLiteral("Клиенты \"VIP\""));
+    program_.answerBoxesWith(BoxAnswer::No);
     n9->trigger();
-    ASSERT_EQ(boxes_.boxes.size(), 1);
-    EXPECT_EQ(boxes_.boxes.front().buttons, BoxButtons::YesNo);
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_.front().buttons, BoxButtons::YesNo);
     EXPECT_EQ(model.rowCount(), 2);
 
-    form.DTADOTree1->setCurrentIndex(model.index(1, 0));
-    boxes_.answer = BoxAnswer::Yes;
+    control<QTreeView>(form, "DTADOTree1")->setCurrentIndex(model.index(1, 0));
+    program_.answerBoxesWith(BoxAnswer::Yes);
     n9->trigger();
     EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(form.book().recordCount(), 1);  // the contact went with its group
+    EXPECT_EQ(windows.objects().book.recordCount(), 1);  // the contact went with its group
     // Reopening puts the focus on the first row of the table.
-    EXPECT_EQ(form.DTADOTree1->currentIndex().data().toString(), QStringLiteral("Общая"));
+    EXPECT_EQ(control<QTreeView>(form, "DTADOTree1")->currentIndex().data().toString(),
+              QStringLiteral("Общая"));
 
     // The general group is never deleted, and nothing is asked.
     n9->trigger();
-    EXPECT_EQ(boxes_.boxes.size(), 2);
-    EXPECT_EQ(form.book().recordCount(), 1);
+    EXPECT_EQ(boxes_.size(), 2);
+    EXPECT_EQ(windows.objects().book.recordCount(), 1);
 }
 
 TEST_F(MainWindowTest, ABookThatCannotBeOpenedIsReportedByName) {
-    const QString path = data_.filePath(QStringLiteral("pelko.lst"));
+    const QString path = options().databasePath;
     {
         QFile junk(path);
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));

@@ -34,14 +34,18 @@
 #include "gateway/ui/sign_in_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/box_recorder.h"
+#include "support/controls.h"
 #include "support/demo_gateway.h"
 #include "support/modal.h"
+#include "support/program_harness.h"
 #include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace pelikon {
 namespace {
+
+using test::control;
 
 using test::BoxRecorder;
 using test::execWhile;
@@ -68,40 +72,38 @@ void typeInto(QLineEdit* field, const QString& text) {
 
 class SettingsDialogTest : public ::testing::Test {
   protected:
-    SettingsDialogTest() {
+    static emulator::Config gatewayConfig() {
         auto config = test::quietDemo();
         config.accounts.push_back({kUser.toStdString(), kPassword.toStdString(), 42});
-        server_ = std::make_unique<emulator::GatewayEmulator>(config);
-        server_->start();
+        return config;
     }
 
-    TForm1::Options options() const {
-        // One keyring service for every start of a test, so a stored password is found again.
-        TForm1::Options o = test::windowOptionsIn(data_);
-        o.settings.keyringService = keyring_;
+    // Every start of a test shares the harness' keyring service, so a stored password is found
+    // again.
+    ProgramWindows::Options options() {
+        ProgramWindows::Options o = program_.options();
         o.settings.autostartDir = autostartDir();
         o.settings.programPath = QStringLiteral("/opt/Pelikon SMS/pelko");
         return o;
     }
 
     // A program start. The start-up sign-in is held back: each test signs in itself.
-    std::unique_ptr<ProgramWindows> start() const {
+    std::unique_ptr<ProgramWindows> start() {
         auto windows = std::make_unique<ProgramWindows>(options());
-        windows->main().Loads->stop();
         return windows;
     }
 
     // A start whose gateway address in effect (and so the address field) is the emulator.
-    std::unique_ptr<ProgramWindows> startOnEmulator() const {
+    std::unique_ptr<ProgramWindows> startOnEmulator() {
         auto windows = start();
-        windows->main().valuesInEffect().setGatewayAddress(emulatorUrl());
+        windows->objects().values.setGatewayAddress(emulatorUrl());
         return windows;
     }
 
     static TForm4& dialog(ProgramWindows& windows) { return *windows.dialogs().settings; }
     static TForm6& signIn(ProgramWindows& windows) { return *windows.dialogs().signIn; }
 
-    QString emulatorUrl() const { return QString::fromStdString(server_->baseUrl()); }
+    QString emulatorUrl() const { return program_.gatewayUrl(); }
     QString autostartDir() const { return autostart_.filePath(QStringLiteral("autostart")); }
     QString autostartEntry() const {
         return QDir(autostartDir()).filePath(QStringLiteral("pelko.desktop"));
@@ -109,33 +111,30 @@ class SettingsDialogTest : public ::testing::Test {
 
     // The settings file as a plain INI reader sees it, without the store in between.
     void storeRaw(const QString& name, const QString& value) const {
-        QSettings raw(settings_.file(), QSettings::IniFormat);
+        QSettings raw(program_.settingsFile(), QSettings::IniFormat);
         raw.setValue(name, value);
     }
     QVariant storedRaw(const QString& name) const {
-        const QSettings raw(settings_.file(), QSettings::IniFormat);
+        const QSettings raw(program_.settingsFile(), QSettings::IniFormat);
         return raw.value(name);
     }
     QByteArray settingsFileBytes() const {
-        QFile in(settings_.file());
+        QFile in(program_.settingsFile());
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
     // The sign-in requests the emulator received (the sender-name queries left out).
     std::vector<emulator::RecordedRequest> signIns() const {
         std::vector<emulator::RecordedRequest> found;
-        for (const auto& request : server_->requests()) {
+        for (const auto& request : program_.gateway().requests()) {
             if (request.param("login") && request.param("pasw")) found.push_back(request);
         }
         return found;
     }
 
-    TempSettings settings_;
-    BoxRecorder boxes_;
-    QTemporaryDir data_;
     QTemporaryDir autostart_;
-    const QString keyring_ = test::uniqueKeyringService();
-    std::unique_ptr<emulator::GatewayEmulator> server_;
+    test::ProgramHarness program_{gatewayConfig()};
+    QList<BoxRequest>& boxes_ = program_.boxes();
 };
 
 TEST_F(SettingsDialogTest, WindowHasItsControlsTextsAndPlace) {
@@ -205,20 +204,24 @@ TEST_F(SettingsDialogTest, WindowHasItsControlsTextsAndPlace) {
         EXPECT_EQ(widget->buddy()->objectName(), QString::fromLatin1(field)) << label;
     }
 
-    ASSERT_EQ(form.PageControl1->count(), 2);
-    EXPECT_EQ(form.PageControl1->tabText(0), QStringLiteral("Основные"));
-    EXPECT_EQ(form.PageControl1->widget(0), form.TabSheet2);
-    EXPECT_EQ(form.PageControl1->tabText(1), QStringLiteral("Подключение"));
-    EXPECT_EQ(form.PageControl1->widget(1), form.TabSheet1);
-    EXPECT_EQ(form.PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form.GroupBox2->parentWidget(), form.TabSheet2);
-    EXPECT_EQ(form.GroupBox1->parentWidget(), form.TabSheet1);
-    EXPECT_TRUE(form.GroupBox1->title().isEmpty());
-    EXPECT_TRUE(form.GroupBox2->title().isEmpty());
-    EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(form.Label3->wordWrap());
-    EXPECT_FALSE(form.Image2->pixmap().isNull());
-    EXPECT_TRUE(form.Button1->isDefault());
+    ASSERT_EQ(control<QTabWidget>(form, "PageControl1")->count(), 2);
+    EXPECT_EQ(control<QTabWidget>(form, "PageControl1")->tabText(0), QStringLiteral("Основные"));
+    EXPECT_EQ(control<QTabWidget>(form, "PageControl1")->widget(0),
+              control<QWidget>(form, "TabSheet2"));
+    EXPECT_EQ(control<QTabWidget>(form, "PageControl1")->tabText(1), QStringLiteral("Подключение"));
+    EXPECT_EQ(control<QTabWidget>(form, "PageControl1")->widget(1),
+              control<QWidget>(form, "TabSheet1"));
+    EXPECT_EQ(control<QTabWidget>(form, "PageControl1")->currentIndex(), 0);
+    EXPECT_EQ(control<QGroupBox>(form, "GroupBox2")->parentWidget(),
+              control<QWidget>(form, "TabSheet2"));
+    EXPECT_EQ(control<QGroupBox>(form, "GroupBox1")->parentWidget(),
+              control<QWidget>(form, "TabSheet1"));
+    EXPECT_TRUE(control<QGroupBox>(form, "GroupBox1")->title().isEmpty());
+    EXPECT_TRUE(control<QGroupBox>(form, "GroupBox2")->title().isEmpty());
+    EXPECT_EQ(control<QLineEdit>(form, "Edit2")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(control<QLabel>(form, "Label3")->wordWrap());
+    EXPECT_FALSE(control<QLabel>(form, "Image2")->pixmap().isNull());
+    EXPECT_TRUE(control<QPushButton>(form, "Button1")->isDefault());
 }
 
 TEST_F(SettingsDialogTest, FieldsAreLoadedFromTheStoreAtCreation) {
@@ -251,17 +254,17 @@ TEST_F(SettingsDialogTest, FieldsAreLoadedFromTheStoreAtCreation) {
 
         auto windows = start();
         TForm4& form = dialog(*windows);
-        const ValuesInEffect& values = windows->main().valuesInEffect();
-        EXPECT_EQ(form.Edit1->text(), c.login);
-        EXPECT_EQ(form.Edit2->text(), c.password);
-        EXPECT_EQ(form.Edit4->text(), c.address);
-        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
-        EXPECT_EQ(form.CheckBox3->isChecked(), c.update);
-        EXPECT_FALSE(form.CheckBox2->isChecked());
+        const ValuesInEffect& values = windows->objects().values;
+        EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), c.login);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit2")->text(), c.password);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit4")->text(), c.address);
+        EXPECT_EQ(control<QCheckBox>(form, "CheckBox1")->isChecked(), c.enter);
+        EXPECT_EQ(control<QCheckBox>(form, "CheckBox3")->isChecked(), c.update);
+        EXPECT_FALSE(control<QCheckBox>(form, "CheckBox2")->isChecked());
         EXPECT_EQ(values.login(), c.login);
         EXPECT_EQ(values.password(), c.password);
         EXPECT_EQ(values.gatewayAddress(), c.address);
-        EXPECT_TRUE(boxes_.boxes.isEmpty());
+        EXPECT_TRUE(boxes_.isEmpty());
     }
 }
 
@@ -294,39 +297,41 @@ TEST_F(SettingsDialogTest, AValueTheStoreCannotReadIsReportedAndTheRestStillLoad
             ASSERT_TRUE(file.open(QIODevice::Append));
             file.write("[General]\n" + bad.toLatin1() + "=a, b\n");
         }
-        boxes_.boxes.clear();
+        boxes_.clear();
 
         auto windows = start();
         TForm4& form = dialog(*windows);
         // Reported once by this dialog (the account dialog reads the login for itself).
         QList<BoxRequest> reported;
-        for (const BoxRequest& box : boxes_.boxes) {
+        for (const BoxRequest& box : boxes_) {
             if (box.parent == &form) reported.append(box);
         }
         ASSERT_EQ(reported.size(), 1);
         EXPECT_EQ(reported.front().icon, BoxIcon::Error);
         EXPECT_TRUE(reported.front().text.contains(u'«' + bad + u'»'))
             << reported.front().text.toStdString();
-        EXPECT_EQ(form.Edit1->text(), c.login);
-        EXPECT_EQ(form.Edit2->text(), QStringLiteral("plain"));
-        EXPECT_EQ(form.Edit4->text(), c.address);
-        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
-        EXPECT_FALSE(form.CheckBox3->isChecked());
+        EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), c.login);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit2")->text(), QStringLiteral("plain"));
+        EXPECT_EQ(control<QLineEdit>(form, "Edit4")->text(), c.address);
+        EXPECT_EQ(control<QCheckBox>(form, "CheckBox1")->isChecked(), c.enter);
+        EXPECT_FALSE(control<QCheckBox>(form, "CheckBox3")->isChecked());
     }
 }
 
 TEST_F(SettingsDialogTest, TheFieldsAreTheValuesInEffect) {
     auto windows = start();
     TForm4& form = dialog(*windows);
-    ValuesInEffect& values = windows->main().valuesInEffect();
+    ValuesInEffect& values = windows->objects().values;
     const struct {
         QLineEdit* field;
         const QString& (ValuesInEffect::*get)() const;
         void (ValuesInEffect::*set)(const QString&);
     } cases[] = {
-        {form.Edit4, &ValuesInEffect::gatewayAddress, &ValuesInEffect::setGatewayAddress},
-        {form.Edit1, &ValuesInEffect::login, &ValuesInEffect::setLogin},
-        {form.Edit2, &ValuesInEffect::password, &ValuesInEffect::setPassword},
+        {control<QLineEdit>(form, "Edit4"), &ValuesInEffect::gatewayAddress,
+         &ValuesInEffect::setGatewayAddress},
+        {control<QLineEdit>(form, "Edit1"), &ValuesInEffect::login, &ValuesInEffect::setLogin},
+        {control<QLineEdit>(form, "Edit2"), &ValuesInEffect::password,
+         &ValuesInEffect::setPassword},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field->objectName().toStdString());
@@ -348,12 +353,12 @@ TEST_F(SettingsDialogTest, GatewayFieldsTakeOnlyWhatWindows1251Holds) {
         QString inserted;
         QString after;
     } cases[] = {
-        {form.Edit1, "", "иван@почта.рф", "иван@почта.рф"},
-        {form.Edit1, "ivan", "😀", "ivan"},
-        {form.Edit2, "", "пароль€№", "пароль€№"},
-        {form.Edit2, "ab", "密码", "ab"},
-        {form.Edit4, "http://", "шлюз.рф", "http://шлюз.рф"},
-        {form.Edit4, "http://", "müller.example", "http://"},
+        {control<QLineEdit>(form, "Edit1"), "", "иван@почта.рф", "иван@почта.рф"},
+        {control<QLineEdit>(form, "Edit1"), "ivan", "😀", "ivan"},
+        {control<QLineEdit>(form, "Edit2"), "", "пароль€№", "пароль€№"},
+        {control<QLineEdit>(form, "Edit2"), "ab", "密码", "ab"},
+        {control<QLineEdit>(form, "Edit4"), "http://", "шлюз.рф", "http://шлюз.рф"},
+        {control<QLineEdit>(form, "Edit4"), "http://", "müller.example", "http://"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inserted.toStdString());
@@ -366,8 +371,9 @@ TEST_F(SettingsDialogTest, GatewayFieldsTakeOnlyWhatWindows1251Holds) {
 
 TEST_F(SettingsDialogTest, CancelStoresNothingAndKeepsTheEditsInEffect) {
     const std::pair<const char*, std::function<void(TForm4&)>> ways[] = {
-        {"Отмена", [](TForm4& form) { form.Button2->click(); }},
-        {"Escape", [](TForm4& form) { pressKey(form.Edit4, Qt::Key_Escape); }},
+        {"Отмена", [](TForm4& form) { control<QPushButton>(form, "Button2")->click(); }},
+        {"Escape",
+         [](TForm4& form) { pressKey(control<QLineEdit>(form, "Edit4"), Qt::Key_Escape); }},
         {"close box", [](TForm4& form) { form.close(); }},
     };
     for (const auto& [way, cancel] : ways) {
@@ -380,15 +386,16 @@ TEST_F(SettingsDialogTest, CancelStoresNothingAndKeepsTheEditsInEffect) {
         }
         const QSettings stored(scope.file(), QSettings::IniFormat);
         const QStringList keysBefore = stored.allKeys();
-        server_->clearRecord();
+        program_.gateway().clearRecord();
 
         auto windows = start();
         TForm4& form = dialog(*windows);
-        ASSERT_EQ(form.Edit4->text(), QStringLiteral("http://stored.invalid"));
+        ASSERT_EQ(control<QLineEdit>(form, "Edit4")->text(),
+                  QStringLiteral("http://stored.invalid"));
         const int result = execWhile(form, [&] {
-            typeInto(form.Edit4, emulatorUrl());
-            typeInto(form.Edit1, QStringLiteral("demo@pelikon.example"));
-            form.CheckBox2->setChecked(true);
+            typeInto(control<QLineEdit>(form, "Edit4"), emulatorUrl());
+            typeInto(control<QLineEdit>(form, "Edit1"), QStringLiteral("demo@pelikon.example"));
+            control<QCheckBox>(form, "CheckBox2")->setChecked(true);
             cancel(form);
         });
         EXPECT_EQ(result, QDialog::Rejected);
@@ -413,9 +420,9 @@ TEST_F(SettingsDialogTest, CancelStoresNothingAndKeepsTheEditsInEffect) {
         QString shownAddress;
         QString shownLogin;
         execWhile(form, [&] {
-            shownAddress = form.Edit4->text();
-            shownLogin = form.Edit1->text();
-            form.Button2->click();
+            shownAddress = control<QLineEdit>(form, "Edit4")->text();
+            shownLogin = control<QLineEdit>(form, "Edit1")->text();
+            control<QPushButton>(form, "Button2")->click();
         });
         EXPECT_EQ(shownAddress, emulatorUrl());
         EXPECT_EQ(shownLogin, QStringLiteral("demo@pelikon.example"));
@@ -427,15 +434,15 @@ TEST_F(SettingsDialogTest, CancellingAfterEditingTheLoginStillShowsItInTheBar) {
     TForm4& form = dialog(*windows);
     TForm1& main = windows->main();
     whenShown(form, [&] {
-        typeInto(form.Edit1, QStringLiteral("typed@pelikon.example"));
-        form.Button2->click();
+        typeInto(control<QLineEdit>(form, "Edit1"), QStringLiteral("typed@pelikon.example"));
+        control<QPushButton>(form, "Button2")->click();
     });
     main.ToolButton7Click();
 
     EXPECT_EQ(form.result(), QDialog::Rejected);
-    EXPECT_EQ(main.LabelLogin->text(), QStringLiteral("typed@pelikon.example"));
+    EXPECT_EQ(control<QLabel>(main, "LabelLogin")->text(), QStringLiteral("typed@pelikon.example"));
     EXPECT_FALSE(storedRaw(QStringLiteral("login")).isValid());
-    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_TRUE(program_.gateway().requests().empty());
 }
 
 TEST_F(SettingsDialogTest, OkStoresEveryValueAndSignsIn) {
@@ -451,20 +458,22 @@ TEST_F(SettingsDialogTest, OkStoresEveryValueAndSignsIn) {
         const auto raw = [&scope](const char* name) {
             return QSettings(scope.file(), QSettings::IniFormat).value(QString::fromLatin1(name));
         };
-        server_->clearRecord();
+        program_.gateway().clearRecord();
         {
             auto windows = start();
             TForm4& form = dialog(*windows);
             TForm1& main = windows->main();
             whenShown(form, [&] {
-                form.PageControl1->setCurrentWidget(form.TabSheet1);
-                typeInto(form.Edit1, kUser);
-                typeInto(form.Edit2, kPassword);
-                form.CheckBox1->setChecked(c.enter);
-                form.PageControl1->setCurrentWidget(form.TabSheet2);
-                typeInto(form.Edit4, emulatorUrl());
-                form.CheckBox3->setChecked(c.update);
-                form.Button1->click();
+                control<QTabWidget>(form, "PageControl1")
+                    ->setCurrentWidget(control<QWidget>(form, "TabSheet1"));
+                typeInto(control<QLineEdit>(form, "Edit1"), kUser);
+                typeInto(control<QLineEdit>(form, "Edit2"), kPassword);
+                control<QCheckBox>(form, "CheckBox1")->setChecked(c.enter);
+                control<QTabWidget>(form, "PageControl1")
+                    ->setCurrentWidget(control<QWidget>(form, "TabSheet2"));
+                typeInto(control<QLineEdit>(form, "Edit4"), emulatorUrl());
+                control<QCheckBox>(form, "CheckBox3")->setChecked(c.update);
+                control<QPushButton>(form, "Button1")->click();
             });
             main.ToolButton7Click();
 
@@ -484,19 +493,20 @@ TEST_F(SettingsDialogTest, OkStoresEveryValueAndSignsIn) {
             ASSERT_EQ(requests.size(), 1u);
             EXPECT_EQ(requests.front().param("login"), kUser.toStdString());
             EXPECT_EQ(requests.front().param("pasw"), kPassword.toStdString());
-            EXPECT_EQ(main.LabelLogin->text(), kUser);
-            EXPECT_EQ(main.LabelBalans->text(), QStringLiteral("баланс: 42 SMS"));
-            EXPECT_TRUE(boxes_.boxes.isEmpty());
+            EXPECT_EQ(control<QLabel>(main, "LabelLogin")->text(), kUser);
+            EXPECT_EQ(control<QLabel>(main, "LabelBalans")->text(),
+                      QStringLiteral("баланс: 42 SMS"));
+            EXPECT_TRUE(boxes_.isEmpty());
         }
 
         // The next start loads what was stored, the password back from the keyring.
         auto next = start();
         TForm4& form = dialog(*next);
-        EXPECT_EQ(form.Edit1->text(), kUser);
-        EXPECT_EQ(form.Edit2->text(), kPassword);
-        EXPECT_EQ(form.Edit4->text(), emulatorUrl());
-        EXPECT_EQ(form.CheckBox1->isChecked(), c.enter);
-        EXPECT_EQ(form.CheckBox3->isChecked(), c.update);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), kUser);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit2")->text(), kPassword);
+        EXPECT_EQ(control<QLineEdit>(form, "Edit4")->text(), emulatorUrl());
+        EXPECT_EQ(control<QCheckBox>(form, "CheckBox1")->isChecked(), c.enter);
+        EXPECT_EQ(control<QCheckBox>(form, "CheckBox3")->isChecked(), c.update);
     }
 }
 
@@ -505,12 +515,12 @@ TEST_F(SettingsDialogTest, OkWithEmptyLoginAndPasswordStoresThemEmptyAndSignsInW
     storeRaw(QStringLiteral("pasw"), QStringLiteral("old-plain"));
     auto windows = startOnEmulator();
     TForm4& form = dialog(*windows);
-    ASSERT_EQ(form.Edit2->text(), QStringLiteral("old-plain"));
+    ASSERT_EQ(control<QLineEdit>(form, "Edit2")->text(), QStringLiteral("old-plain"));
 
     const int result = execWhile(form, [&] {
-        form.Edit1->clear();
-        form.Edit2->clear();
-        form.Button1->click();
+        control<QLineEdit>(form, "Edit1")->clear();
+        control<QLineEdit>(form, "Edit2")->clear();
+        control<QPushButton>(form, "Button1")->click();
     });
 
     EXPECT_EQ(result, QDialog::Accepted);
@@ -521,18 +531,19 @@ TEST_F(SettingsDialogTest, OkWithEmptyLoginAndPasswordStoresThemEmptyAndSignsInW
     EXPECT_NE(requests.front().target.find("login=&pasw="), std::string::npos)
         << requests.front().target;
     // The gateway refuses, and the account dialog says so.
-    ASSERT_EQ(boxes_.boxes.size(), 1);
-    EXPECT_EQ(boxes_.boxes.front().text, QStringLiteral("Указанные логин или пароль не верные"));
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_.front().text, QStringLiteral("Указанные логин или пароль не верные"));
 }
 
 TEST_F(SettingsDialogTest, EnterInAFieldPressesOk) {
     auto windows = startOnEmulator();
     TForm4& form = dialog(*windows);
     const int result = execWhile(form, [&] {
-        form.PageControl1->setCurrentWidget(form.TabSheet1);
-        form.Edit1->setFocus();
-        typeInto(form.Edit1, QStringLiteral("demo@pelikon.example"));
-        pressKey(form.Edit1, Qt::Key_Return);
+        control<QTabWidget>(form, "PageControl1")
+            ->setCurrentWidget(control<QWidget>(form, "TabSheet1"));
+        control<QLineEdit>(form, "Edit1")->setFocus();
+        typeInto(control<QLineEdit>(form, "Edit1"), QStringLiteral("demo@pelikon.example"));
+        pressKey(control<QLineEdit>(form, "Edit1"), Qt::Key_Return);
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(storedRaw(QStringLiteral("login")).toString(),
@@ -546,10 +557,11 @@ TEST_F(SettingsDialogTest, AutostartSwitchIsStoredAndShownAtTheNextStart) {
         {
             auto windows = startOnEmulator();
             TForm4& form = dialog(*windows);
-            EXPECT_EQ(form.CheckBox2->isChecked(), !on);  // what the previous round left
+            EXPECT_EQ(control<QCheckBox>(form, "CheckBox2")->isChecked(),
+                      !on);  // what the previous round left
             execWhile(form, [&] {
-                form.CheckBox2->setChecked(on);
-                form.Button1->click();
+                control<QCheckBox>(form, "CheckBox2")->setChecked(on);
+                control<QPushButton>(form, "Button1")->click();
             });
         }
         // Switched off, the entry stays, hidden.
@@ -563,7 +575,7 @@ TEST_F(SettingsDialogTest, AutostartSwitchIsStoredAndShownAtTheNextStart) {
             << text.toStdString();
 
         auto next = start();
-        EXPECT_EQ(dialog(*next).CheckBox2->isChecked(), on);
+        EXPECT_EQ(control<QCheckBox>(dialog(*next), "CheckBox2")->isChecked(), on);
     }
 }
 
@@ -580,37 +592,36 @@ TEST_F(SettingsDialogTest, AFailingWriteStopsOkAndTheDialogStaysOpen) {
         SCOPED_TRACE(c.blocked);
         const TempSettings scope;
         QTemporaryDir autostart;
-        TForm1::Options options = this->options();
+        ProgramWindows::Options options = this->options();
         options.settings.autostartDir = autostart.path();
         auto windows = std::make_unique<ProgramWindows>(options);
-        windows->main().Loads->stop();
-        windows->main().valuesInEffect().setGatewayAddress(emulatorUrl());
+        windows->objects().values.setGatewayAddress(emulatorUrl());
         TForm4& form = dialog(*windows);
         // A folder where the file should be: it cannot be written.
         const bool autostartBlocked = !c.autostartWritten;
         ASSERT_TRUE(
             QDir().mkpath(autostartBlocked ? autostart.filePath("pelko.desktop") : scope.file()));
-        boxes_.boxes.clear();
-        server_->clearRecord();
+        boxes_.clear();
+        program_.gateway().clearRecord();
 
         bool openAfterOk = false;
         const int result = execWhile(form, [&] {
-            typeInto(form.Edit1, kUser);
-            form.CheckBox2->setChecked(true);
-            form.Button1->click();
+            typeInto(control<QLineEdit>(form, "Edit1"), kUser);
+            control<QCheckBox>(form, "CheckBox2")->setChecked(true);
+            control<QPushButton>(form, "Button1")->click();
             openAfterOk = form.isVisible();
-            form.Button2->click();
+            control<QPushButton>(form, "Button2")->click();
         });
 
         EXPECT_TRUE(openAfterOk);
         EXPECT_EQ(result, QDialog::Rejected);
-        ASSERT_EQ(boxes_.boxes.size(), 1);
-        EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Error);
-        EXPECT_EQ(boxes_.boxes.front().caption, QStringLiteral("Pelikon"));
-        EXPECT_TRUE(boxes_.boxes.front().text.contains(QString::fromUtf8(c.named)))
-            << boxes_.boxes.front().text.toStdString();
-        EXPECT_TRUE(server_->requests().empty());
-        EXPECT_EQ(windows->main().settings().IsAutostartOn(), c.autostartWritten);
+        ASSERT_EQ(boxes_.size(), 1);
+        EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
+        EXPECT_EQ(boxes_.front().caption, QStringLiteral("Pelikon"));
+        EXPECT_TRUE(boxes_.front().text.contains(QString::fromUtf8(c.named)))
+            << boxes_.front().text.toStdString();
+        EXPECT_TRUE(program_.gateway().requests().empty());
+        EXPECT_EQ(windows->objects().settings.IsAutostartOn(), c.autostartWritten);
         if (autostartBlocked) {
             // Stopped before the login.
             EXPECT_FALSE(
@@ -635,13 +646,14 @@ TEST_F(SettingsDialogTest, RegistrationButtonOpensTheAccountDialogOnItsRegistrat
             settingsShown = form.isVisible();
             modal = QApplication::activeModalWidget();
             tag = account.Tag;
-            mode = account.ComboBox1->currentIndex();
-            page = account.Notebook1->currentIndex();
-            account.Button1->click();  // "Отмена"
+            mode = control<QComboBox>(account, "ComboBox1")->currentIndex();
+            page = control<QStackedWidget>(account, "Notebook1")->currentIndex();
+            control<QPushButton>(account, "Button1")->click();  // "Отмена"
         });
-        form.PageControl1->setCurrentWidget(form.TabSheet1);
-        form.Button3->click();
-        form.Button2->click();
+        control<QTabWidget>(form, "PageControl1")
+            ->setCurrentWidget(control<QWidget>(form, "TabSheet1"));
+        control<QPushButton>(form, "Button3")->click();
+        control<QPushButton>(form, "Button2")->click();
     });
 
     EXPECT_TRUE(settingsShown);

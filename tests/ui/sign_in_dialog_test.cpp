@@ -13,20 +13,24 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/program_windows.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "gateway-emulator/gateway_emulator.h"
-#include "support/box_recorder.h"
+#include "support/controls.h"
 #include "support/demo_gateway.h"
 #include "support/modal.h"
+#include "support/program_harness.h"
 #include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
 
 namespace pelikon {
 namespace {
+
+using test::control;
 
 using emulator::Fault;
 using test::execWhile;
@@ -39,41 +43,24 @@ const QString kNoConnection =
 class SignInDialogTest : public ::testing::Test {
   protected:
     SignInDialogTest() {
-        server_ = std::make_unique<emulator::GatewayEmulator>(test::quietDemo());
-        server_->start();
-        store_ = std::make_unique<SettingsStore>(options_.settings);
         // The start reads the gateway address from the store.
-        store(QStringLiteral("web"), QString::fromStdString(server_->baseUrl()));
+        store(QStringLiteral("web"), program_.gatewayUrl());
     }
 
     void store(const QString& name, const QString& value) {
-        store_->WriteString(QStringLiteral("pelko"), name, value);
+        program_.store().WriteString(QStringLiteral("pelko"), name, value);
     }
     QString stored(const QString& name) {
-        return store_->ReadString(QStringLiteral("pelko"), name, QStringLiteral("<none>"));
+        return program_.store().ReadString(QStringLiteral("pelko"), name, QStringLiteral("<none>"));
     }
 
     // The program's windows as at start; the start-up sign-in is left to each test.
-    TForm6& start() {
-        windows_ = std::make_unique<ProgramWindows>(options_);
-        main().Loads->stop();
-        return *windows_->dialogs().signIn;
-    }
-    TForm1& main() { return windows_->main(); }
+    TForm6& start() { return *program_.start(/*onEmulator=*/false).dialogs().signIn; }
+    TForm1& main() { return program_.main(); }
+    std::vector<std::string> targets() const { return program_.targets(); }
 
-    std::vector<std::string> targets() const {
-        std::vector<std::string> result;
-        for (const auto& request : server_->requests()) result.push_back(request.target);
-        return result;
-    }
-
-    test::TempSettings settings_;
-    test::BoxRecorder boxes_;
-    QTemporaryDir data_;
-    std::unique_ptr<emulator::GatewayEmulator> server_;
-    TForm1::Options options_ = test::windowOptionsIn(data_);
-    std::unique_ptr<SettingsStore> store_;
-    std::unique_ptr<ProgramWindows> windows_;
+    test::ProgramHarness program_;
+    QList<BoxRequest>& boxes_ = program_.boxes();
 };
 
 TEST_F(SignInDialogTest, FirstStartAsksOnTheRegistrationPageAndCancelEndsTheProgram) {
@@ -81,19 +68,21 @@ TEST_F(SignInDialogTest, FirstStartAsksOnTheRegistrationPageAndCancelEndsTheProg
     bool seen = false;
     whenShown(dialog, [&] {
         seen = true;
-        EXPECT_EQ(dialog.Notebook1->currentIndex(), TForm6::RegistrationMode);
-        EXPECT_EQ(dialog.ComboBox1->currentIndex(), TForm6::RegistrationMode);
-        EXPECT_FALSE(main().N1->isEnabled());
-        EXPECT_FALSE(main().N3->isEnabled());
+        EXPECT_EQ(control<QStackedWidget>(dialog, "Notebook1")->currentIndex(),
+                  TForm6::RegistrationMode);
+        EXPECT_EQ(control<QComboBox>(dialog, "ComboBox1")->currentIndex(),
+                  TForm6::RegistrationMode);
+        EXPECT_FALSE(control<QAction>(main(), "N1")->isEnabled());
+        EXPECT_FALSE(control<QAction>(main(), "N3")->isEnabled());
         EXPECT_TRUE(main().findChild<QAction*>(QStringLiteral("N5"))->isEnabled());
-        dialog.Button1->click();
+        control<QPushButton>(dialog, "Button1")->click();
     });
     dialog.startupSignIn();
 
     EXPECT_TRUE(seen);
     EXPECT_TRUE(main().ExitRequested);  // "Отмена" with Tag 0 ends the program
-    EXPECT_TRUE(main().N1->isEnabled());
-    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_TRUE(control<QAction>(main(), "N1")->isEnabled());
+    EXPECT_TRUE(program_.gateway().requests().empty());
 }
 
 TEST_F(SignInDialogTest, StartUpSignsInWithTheStoredCredentials) {
@@ -105,8 +94,8 @@ TEST_F(SignInDialogTest, StartUpSignsInWithTheStoredCredentials) {
     dialog.startupSignIn();
 
     EXPECT_EQ(closed.count(), 0);  // the dialog never opened
-    EXPECT_EQ(main().LabelLogin->text(), kDemo);
-    EXPECT_EQ(main().LabelBalans->text(), QStringLiteral("баланс: 100 SMS"));
+    EXPECT_EQ(control<QLabel>(main(), "LabelLogin")->text(), kDemo);
+    EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 100 SMS"));
     EXPECT_EQ(targets(),
               (std::vector<std::string>{"/shlus/shlus.asp?login=demo%40pelikon.example&pasw=demo",
                                         "/shlus/shlus.asp?ot=1"}));
@@ -117,12 +106,15 @@ TEST_F(SignInDialogTest, TheStartUpSignInRunsOnceTheProgramRuns) {
     store(QStringLiteral("pasw"), QStringLiteral("demo"));  // through the keyring
     // Reading the password at start waits on the keyring; the first tick must still wait
     // for the running program, not go off while the windows are being made.
-    windows_ = std::make_unique<ProgramWindows>(options_);
-    EXPECT_TRUE(main().Loads->isActive());
+    ProgramWindows& windows = program_.start(/*onEmulator=*/false);
+    EXPECT_FALSE(control<QTimer>(main(), "Loads")->isActive());
+    windows.start();
+    EXPECT_TRUE(control<QTimer>(main(), "Loads")->isActive());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main().LabelLogin->text() == kDemo; }, 10000));
-    EXPECT_FALSE(main().Loads->isActive());
-    EXPECT_EQ(main().LabelBalans->text(), QStringLiteral("баланс: 100 SMS"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return control<QLabel>(main(), "LabelLogin")->text() == kDemo; }, 10000));
+    EXPECT_FALSE(control<QTimer>(main(), "Loads")->isActive());
+    EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 100 SMS"));
 }
 
 TEST_F(SignInDialogTest, PasswordAtEveryStartAsksWithTheStoredLoginAndSendsNothing) {
@@ -133,14 +125,14 @@ TEST_F(SignInDialogTest, PasswordAtEveryStartAsksWithTheStoredLoginAndSendsNothi
     QString loginShown;
     int page = -1;
     whenShown(dialog, [&] {
-        loginShown = dialog.Edit1->text();
-        page = dialog.Notebook1->currentIndex();
+        loginShown = control<QLineEdit>(dialog, "Edit1")->text();
+        page = control<QStackedWidget>(dialog, "Notebook1")->currentIndex();
     });
     dialog.startupSignIn();
 
     EXPECT_EQ(loginShown, kDemo);
     EXPECT_EQ(page, TForm6::SignInMode);
-    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_TRUE(program_.gateway().requests().empty());
 }
 
 TEST_F(SignInDialogTest, ARejectedStoredPasswordIsReportedThenAskedFor) {
@@ -148,13 +140,13 @@ TEST_F(SignInDialogTest, ARejectedStoredPasswordIsReportedThenAskedFor) {
     store(QStringLiteral("pasw"), QStringLiteral("wrong"));
     TForm6& dialog = start();
     qsizetype boxesWhenShown = -1;
-    whenShown(dialog, [&] { boxesWhenShown = boxes_.boxes.size(); });
+    whenShown(dialog, [&] { boxesWhenShown = boxes_.size(); });
     dialog.startupSignIn();
 
     EXPECT_EQ(boxesWhenShown, 1);
-    ASSERT_EQ(boxes_.boxes.size(), 1);
-    EXPECT_EQ(boxes_.boxes.front().text, QStringLiteral("Указанные логин или пароль не верные"));
-    EXPECT_EQ(main().LabelLogin->text(), QStringLiteral("не подключен"));
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_.front().text, QStringLiteral("Указанные логин или пароль не верные"));
+    EXPECT_EQ(control<QLabel>(main(), "LabelLogin")->text(), QStringLiteral("не подключен"));
 }
 
 TEST_F(SignInDialogTest, RefreshSignsInTwice) {
@@ -164,7 +156,7 @@ TEST_F(SignInDialogTest, RefreshSignsInTwice) {
     main().findChild<QAction*>(QStringLiteral("N11"))->trigger();
 
     EXPECT_EQ(targets().size(), 4u);  // sign-in and sender names, twice
-    EXPECT_TRUE(boxes_.boxes.isEmpty());
+    EXPECT_TRUE(boxes_.isEmpty());
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -172,18 +164,18 @@ TEST_F(SignInDialogTest, RefreshWithoutConnectionReportsAsksAndReportsAgain) {
     store(QStringLiteral("login"), kDemo);
     store(QStringLiteral("pasw"), QStringLiteral("demo"));
     TForm6& dialog = start();
-    server_->stop();
+    program_.gateway().stop();
     QStringList seenWhenShown;
     whenShown(dialog, [&] {
-        for (const BoxRequest& box : boxes_.boxes) seenWhenShown << box.text;
+        for (const BoxRequest& box : boxes_) seenWhenShown << box.text;
         dialog.Tag = 1;  // leave without ending the program
-        dialog.Button1->click();
+        control<QPushButton>(dialog, "Button1")->click();
     });
     dialog.N11Click();
 
     EXPECT_EQ(seenWhenShown, QStringList{kNoConnection});
     QStringList all;
-    for (const BoxRequest& box : boxes_.boxes) all << box.text;
+    for (const BoxRequest& box : boxes_) all << box.text;
     EXPECT_EQ(all, (QStringList{kNoConnection, kNoConnection}));
     EXPECT_FALSE(main().ExitRequested);
 }
@@ -206,21 +198,21 @@ TEST_F(SignInDialogTest, RegistrationChecksTheAddressBeforeSendingIt) {
     TForm6& dialog = start();
     dialog.selectMode(TForm6::RegistrationMode);
     for (const Case& c : cases) {
-        boxes_.boxes.clear();
-        server_->clearRecord();
-        dialog.Edit3->setText(c.email);
+        boxes_.clear();
+        program_.gateway().clearRecord();
+        control<QLineEdit>(dialog, "Edit3")->setText(c.email);
         dialog.Button2Click();
-        ASSERT_EQ(boxes_.boxes.size(), 1) << c.email.toStdString();
+        ASSERT_EQ(boxes_.size(), 1) << c.email.toStdString();
         if (c.sent) {
-            ASSERT_EQ(server_->requests().size(), 1u) << c.email.toStdString();
-            EXPECT_EQ(server_->requests().front().param("reg"), c.email.toStdString());
-            EXPECT_TRUE(boxes_.boxes.front().text.startsWith(
+            ASSERT_EQ(program_.gateway().requests().size(), 1u) << c.email.toStdString();
+            EXPECT_EQ(program_.gateway().requests().front().param("reg"), c.email.toStdString());
+            EXPECT_TRUE(boxes_.front().text.startsWith(
                 QStringLiteral("Вы успешно зарегистрировались в системе\n")));
             EXPECT_EQ(stored(QStringLiteral("login")), c.email);
         } else {
-            EXPECT_TRUE(server_->requests().empty()) << c.email.toStdString();
-            EXPECT_EQ(boxes_.boxes.front().text, refused);
-            EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Warning);
+            EXPECT_TRUE(program_.gateway().requests().empty()) << c.email.toStdString();
+            EXPECT_EQ(boxes_.front().text, refused);
+            EXPECT_EQ(boxes_.front().icon, BoxIcon::Warning);
         }
     }
 }
@@ -255,38 +247,40 @@ TEST_F(SignInDialogTest, RegistrationAndRecoveryRepliesByOrigin) {
          QStringLiteral("<none>")},
     };
     for (const Case& c : cases) {
-        store_->WriteString(QStringLiteral("pelko"), QStringLiteral("login"), {});
-        QSettings(settings_.file(), QSettings::IniFormat).remove(QStringLiteral("login"));
+        program_.store().WriteString(QStringLiteral("pelko"), QStringLiteral("login"), {});
+        program_.removeRaw(QStringLiteral("login"));
         TForm6& dialog = start();
         dialog.Tag = c.tag;
         dialog.show();
         dialog.selectMode(c.mode);
-        (c.mode == TForm6::RegistrationMode ? dialog.Edit3 : dialog.Edit4)->setText(c.email);
-        boxes_.boxes.clear();
+        (c.mode == TForm6::RegistrationMode ? control<QLineEdit>(dialog, "Edit3")
+                                            : control<QLineEdit>(dialog, "Edit4"))
+            ->setText(c.email);
+        boxes_.clear();
         dialog.Button2Click();
 
         const std::string what = c.email.toStdString() + " tag " + std::to_string(c.tag);
-        ASSERT_EQ(boxes_.boxes.size(), 1) << what;
-        EXPECT_EQ(boxes_.boxes.front().text, c.message) << what;
+        ASSERT_EQ(boxes_.size(), 1) << what;
+        EXPECT_EQ(boxes_.front().text, c.message) << what;
         EXPECT_EQ(dialog.isVisible(), c.staysOpen) << what;
-        EXPECT_EQ(dialog.Notebook1->currentIndex(), c.mode) << what;
+        EXPECT_EQ(control<QStackedWidget>(dialog, "Notebook1")->currentIndex(), c.mode) << what;
         EXPECT_EQ(stored(QStringLiteral("login")), c.storedLogin) << what;
-        EXPECT_TRUE(main().valuesInEffect().login().isEmpty()) << what;  // only the store changes
+        EXPECT_TRUE(program_.objects().values.login().isEmpty()) << what;  // only the store changes
         dialog.hide();
     }
 }
 
 TEST_F(SignInDialogTest, NoReplyToRegistrationOrRecoveryIsReported) {
     TForm6& dialog = start();
-    server_->stop();
+    program_.gateway().stop();
     for (int mode : {TForm6::RegistrationMode, TForm6::RecoveryMode}) {
-        boxes_.boxes.clear();
+        boxes_.clear();
         dialog.selectMode(mode);
-        dialog.Edit3->setText(QStringLiteral("x@pelikon.example"));
+        control<QLineEdit>(dialog, "Edit3")->setText(QStringLiteral("x@pelikon.example"));
         dialog.Button2Click();
-        ASSERT_EQ(boxes_.boxes.size(), 1) << mode;
-        EXPECT_EQ(boxes_.boxes.front().text, kNoConnection);
-        EXPECT_EQ(boxes_.boxes.front().icon, BoxIcon::Warning);
+        ASSERT_EQ(boxes_.size(), 1) << mode;
+        EXPECT_EQ(boxes_.front().text, kNoConnection);
+        EXPECT_EQ(boxes_.front().icon, BoxIcon::Warning);
     }
 }
 
@@ -295,18 +289,19 @@ TEST_F(SignInDialogTest, OpenedFromSettingsTheSignInChoiceTurnsIntoRegistration)
     store(QStringLiteral("pasw"), QStringLiteral("wrong"));
     TForm6& dialog = start();
     dialog.Tag = 1;
-    dialog.ComboBox1->setCurrentIndex(TForm6::SignInMode);
+    control<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(TForm6::SignInMode);
     dialog.ComboBox1Change();
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), TForm6::RegistrationMode);
-    EXPECT_EQ(dialog.Notebook1->currentIndex(), TForm6::RegistrationMode);
+    EXPECT_EQ(control<QComboBox>(dialog, "ComboBox1")->currentIndex(), TForm6::RegistrationMode);
+    EXPECT_EQ(control<QStackedWidget>(dialog, "Notebook1")->currentIndex(),
+              TForm6::RegistrationMode);
 
     // The same when a failed refresh shows it later in the run.
     int page = -1;
     whenShown(dialog, [&] {
-        dialog.ComboBox1->setCurrentIndex(TForm6::SignInMode);
-        Q_EMIT dialog.ComboBox1->activated(TForm6::SignInMode);
-        page = dialog.Notebook1->currentIndex();
-        dialog.Button1->click();
+        control<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(TForm6::SignInMode);
+        Q_EMIT control<QComboBox>(dialog, "ComboBox1")->activated(TForm6::SignInMode);
+        page = control<QStackedWidget>(dialog, "Notebook1")->currentIndex();
+        control<QPushButton>(dialog, "Button1")->click();
     });
     dialog.N11Click();
     EXPECT_EQ(page, TForm6::RegistrationMode);
@@ -315,40 +310,43 @@ TEST_F(SignInDialogTest, OpenedFromSettingsTheSignInChoiceTurnsIntoRegistration)
 
 TEST_F(SignInDialogTest, ASuccessfulSignInStoresTheCredentialsAndCloses) {
     TForm6& dialog = start();
-    dialog.Edit1->setText(kDemo);
-    dialog.Edit2->setText(QStringLiteral("wrong"));
+    control<QLineEdit>(dialog, "Edit1")->setText(kDemo);
+    control<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("wrong"));
     const int result = execWhile(dialog, [&] {
         // With no login in effect the dialog opens on registration; the user picks sign-in.
-        EXPECT_EQ(dialog.Notebook1->currentIndex(), TForm6::RegistrationMode);
+        EXPECT_EQ(control<QStackedWidget>(dialog, "Notebook1")->currentIndex(),
+                  TForm6::RegistrationMode);
         dialog.selectMode(TForm6::SignInMode);
         dialog.Button2Click();  // refused: stays open, nothing stored
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(stored(QStringLiteral("login")), QStringLiteral("<none>"));
 
-        dialog.Edit2->setText(QStringLiteral("demo"));
-        server_->failNext(1, Fault::fixedBody("0"));  // a balance of 0 is a success
+        control<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("demo"));
+        program_.gateway().failNext(1, Fault::fixedBody("0"));  // a balance of 0 is a success
         dialog.Button2Click();
     });
 
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(stored(QStringLiteral("login")), kDemo);
     EXPECT_EQ(stored(QStringLiteral("pasw")), QStringLiteral("demo"));
-    EXPECT_EQ(main().valuesInEffect().login(), kDemo);
-    EXPECT_EQ(main().valuesInEffect().password(), QStringLiteral("demo"));
-    EXPECT_EQ(main().LabelBalans->text(), QStringLiteral("баланс: 0 SMS"));
+    EXPECT_EQ(program_.objects().values.login(), kDemo);
+    EXPECT_EQ(program_.objects().values.password(), QStringLiteral("demo"));
+    EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 0 SMS"));
 }
 
 TEST_F(SignInDialogTest, ThePasswordShowsAsStars) {
     TForm6& dialog = start();
-    dialog.Edit2->clear();
-    QTest::keyClicks(dialog.Edit2, QStringLiteral("secret1"));
-    EXPECT_EQ(dialog.Edit2->text(), QStringLiteral("secret1"));
-    EXPECT_EQ(dialog.Edit2->displayText(), QStringLiteral("*******"));
+    control<QLineEdit>(dialog, "Edit2")->clear();
+    QTest::keyClicks(control<QLineEdit>(dialog, "Edit2"), QStringLiteral("secret1"));
+    EXPECT_EQ(control<QLineEdit>(dialog, "Edit2")->text(), QStringLiteral("secret1"));
+    EXPECT_EQ(control<QLineEdit>(dialog, "Edit2")->displayText(), QStringLiteral("*******"));
 }
 
 TEST_F(SignInDialogTest, FieldsTakeOnlyWhatTheGatewayCanCarry) {
     TForm6& dialog = start();
-    for (QLineEdit* field : {dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.Edit4}) {
+    for (QLineEdit* field :
+         {control<QLineEdit>(dialog, "Edit1"), control<QLineEdit>(dialog, "Edit2"),
+          control<QLineEdit>(dialog, "Edit3"), control<QLineEdit>(dialog, "Edit4")}) {
         field->clear();
         field->insert(QStringLiteral("Иван"));
         field->insert(QStringLiteral("日本"));

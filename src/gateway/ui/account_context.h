@@ -5,18 +5,8 @@
 
 namespace pelikon {
 
-class GatewayClient;
-class SenderList;
-class SettingsStore;
-class ValuesInEffect;
-
-// The process-wide objects the account windows work with, owned by the main window, and what
-// they do to it.
+// What the account window does to the main window.
 struct AccountContext {
-    GatewayClient& gateway;
-    SettingsStore& settings;
-    ValuesInEffect& values;
-    SenderList& senders;
     // Shows the login and the balance line in the main window and the tray hint.
     std::function<void(const QString& login, const QString& balanceText)> showAccount;
     // Disables or enables the tray commands that must wait while the account dialog is up.

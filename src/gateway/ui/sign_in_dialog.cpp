@@ -62,8 +62,9 @@ bool plausibleEmail(const QString& email) {
 
 }  // namespace
 
-TForm6::TForm6(AccountContext context, QWidget* parent)
+TForm6::TForm6(const ProgramObjects& objects, AccountContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      objects_(objects),
       context_(std::move(context)) {
     setObjectName(QStringLiteral("TForm6"));
     setWindowTitle(QStringLiteral("Авторизация"));
@@ -200,7 +201,7 @@ void TForm6::hideEvent(QHideEvent* event) {
 
 void TForm6::FormShow() {
     if (context_.setTrayCommandsEnabled) context_.setTrayCommandsEnabled(false);
-    if (context_.values.login().isEmpty()) selectMode(RegistrationMode);
+    if (objects_.values.login().isEmpty()) selectMode(RegistrationMode);
 }
 
 void TForm6::FormHide() {
@@ -255,10 +256,10 @@ void TForm6::recoverPassword() {
 void TForm6::mailRequest(const char* key, const QString& email, const QString& done,
                          const QString& refused) {
     const QString reply =
-        context_.gateway.request(gatewayAddress(context_.values.gatewayAddress(), {{key, email}}));
+        objects_.gateway.request(gatewayAddress(objects_.values.gatewayAddress(), {{key, email}}));
     if (reply == QLatin1String("ok")) {
         // The address becomes the login the next sign-in offers.
-        context_.settings.Write(settings::kLogin, email);
+        objects_.settings.Write(settings::kLogin, email);
         showInformation(this, done);
         if (Tag != kOpenedByProgram) accept();
     } else if (reply == QLatin1String("err1")) {
@@ -272,21 +273,21 @@ void TForm6::signInByHand() {
     const QString login = Edit1->text();
     const QString password = Edit2->text();
     if (SignIn(login, password) < 0) return;
-    context_.settings.Write(settings::kLogin, login);
+    objects_.settings.Write(settings::kLogin, login);
     // Signed in is signed in: a keyring that cannot keep the password is reported, and the
     // next start asks for the password again.
-    guarded(this, [&] { context_.settings.Write(settings::kPassword, password); });
-    context_.values.setLogin(login);
-    context_.values.setPassword(password);
+    guarded(this, [&] { objects_.settings.Write(settings::kPassword, password); });
+    objects_.values.setLogin(login);
+    objects_.values.setPassword(password);
     accept();
 }
 
 QString TForm6::storedLogin() const {
-    return context_.settings.Read(settings::kLogin);
+    return objects_.settings.Read(settings::kLogin);
 }
 
 QString TForm6::storedPassword() const {
-    return context_.settings.Read(settings::kPassword);
+    return objects_.settings.Read(settings::kPassword);
 }
 
 int TForm6::SignIn(const QString& login, const QString& password) {
@@ -295,13 +296,13 @@ int TForm6::SignIn(const QString& login, const QString& password) {
         [this](const QString& text) { showInformation(this, text); },
         [this](const QString& text) { showWarning(this, text); },
     };
-    return pelikon::SignIn(context_.gateway, context_.values.gatewayAddress(), login, password,
-                           context_.settings.Read(settings::kSender), context_.senders, view);
+    return pelikon::SignIn(objects_.gateway, objects_.values.gatewayAddress(), login, password,
+                           objects_.settings.Read(settings::kSender), objects_.senders, view);
 }
 
 void TForm6::startupSignIn() {
     guarded(this, [this] {
-        if (!context_.settings.Read(settings::kAskPassword)) {
+        if (!objects_.settings.Read(settings::kAskPassword)) {
             const QString password = storedPassword();
             if (!password.isEmpty()) {
                 if (SignIn(storedLogin(), password) < 0) exec();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "base/program_objects.h"
 #include "gateway/ui/account_context.h"
 
 class QComboBox;
@@ -20,7 +21,7 @@ class TForm6 : public QDialog {
   public:
     enum Mode { SignInMode = 0, RegistrationMode = 1, RecoveryMode = 2 };
 
-    explicit TForm6(AccountContext context, QWidget* parent = nullptr);
+    TForm6(const ProgramObjects& objects, AccountContext context, QWidget* parent = nullptr);
 
     // Signs in with these credentials: the balance (0 or more), -1 refused, -2 no reply, or the
     // gateway's own negative number. Shows the account in the main window on success, reports
@@ -48,15 +49,6 @@ class TForm6 : public QDialog {
     void Button1Click();
     void Button2Click();
 
-    QComboBox* ComboBox1 = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
-    QLineEdit* Edit1 = nullptr;      // login
-    QLineEdit* Edit2 = nullptr;      // password
-    QLineEdit* Edit3 = nullptr;      // registration e-mail
-    QLineEdit* Edit4 = nullptr;      // recovery e-mail
-    QPushButton* Button1 = nullptr;  // "Отмена"
-    QPushButton* Button2 = nullptr;  // "ОК"
-
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -76,7 +68,17 @@ class TForm6 : public QDialog {
     QString storedLogin() const;
     QString storedPassword() const;
 
+    ProgramObjects objects_;
     AccountContext context_;
+
+    QComboBox* ComboBox1 = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QLineEdit* Edit1 = nullptr;      // login
+    QLineEdit* Edit2 = nullptr;      // password
+    QLineEdit* Edit3 = nullptr;      // registration e-mail
+    QLineEdit* Edit4 = nullptr;      // recovery e-mail
+    QPushButton* Button1 = nullptr;  // "Отмена"
+    QPushButton* Button2 = nullptr;  // "ОК"
 };
 
 }  // namespace pelikon
