@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include "app/settings_dialog.h"
@@ -20,8 +21,15 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
     dialogs_.settings = new TForm4(form1_->settings(), form1_->valuesInEffect(), form1_.get());
-    dialogs_.send = new TForm5(form1_.get());
     TForm1* main = form1_.get();
+    const ProgramObjects objects{main->settings(), main->valuesInEffect(), main->book(),
+                                 main->gateway(), main->senders()};
+    dialogs_.send = new TForm5(objects,
+                               SendContext{[main] { return main->LabelLogin->text(); },
+                                           [main](const QString& login, const QString& balance) {
+                                               main->showAccount(login, balance);
+                                           }},
+                               main);
     dialogs_.signIn = new TForm6(
         AccountContext{main->gateway(), main->settings(), main->valuesInEffect(), main->senders(),
                        [main](const QString& login, const QString& balance) {
