@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
@@ -132,7 +134,10 @@ void TForm5::buildLayout() {
     Edit3 = new QComboBox(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setEditable(false);
-    Edit3->setGeometry(367, 93, 122, Edit3->sizeHint().height());
+    // The list starts at 367 unless a wider stand-in font needs more room for its label; its
+    // right edge stays.
+    const int listLeft = std::max(367, senderLabel->geometry().right() + 5);
+    Edit3->setGeometry(listLeft, 93, 489 - listLeft, Edit3->sizeHint().height());
     senderLabel->setBuddy(Edit3);
 
     RichEdit1 = new MessageEditor(this);
@@ -151,7 +156,6 @@ void TForm5::buildLayout() {
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(303, 212, 75, 25);
-    Button2->setAutoDefault(false);
     Button1 = new QPushButton(QStringLiteral("Отправить SMS"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(383, 212, 105, 25);
@@ -191,10 +195,18 @@ void TForm5::buildHeader() {
                        "SMS, не все телефоны корректно склеивают длинные SMS"),
         header);
     rule->setObjectName(QStringLiteral("Label2"));
-    rule->setFont(tahoma(11));
     rule->setWordWrap(true);
-    rule->setGeometry(89, 30, 398, 39);
     rule->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Where Tahoma is missing a wider face stands in; the text must still fit the header.
+    const QRect room(89, 30, kWidth - 89 - 8, 78 - 30 - 2);
+    QFont font = tahoma(11);
+    for (; font.pixelSize() > 8; font.setPixelSize(font.pixelSize() - 1)) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1000),
+                                                             Qt::TextWordWrap, rule->text());
+        if (needed.height() <= room.height()) break;
+    }
+    rule->setFont(font);
+    rule->setGeometry(room);
 }
 
 void TForm5::buildStatusBar() {
