@@ -97,13 +97,12 @@ class SendDialogTest : public ::testing::Test {
                         }});
     }
 
+    // A group (kod 0) or a contact, as the group and contact dialogs add them; returns its id.
     int add(int kod, const QString& name, const QString& tel = {}) {
-        if (tel.isNull())
-            book_.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
-                          {kod, name});
+        if (kod == 0)
+            book_.addGroup(name);
         else
-            book_.execute(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
-                          {kod, name, tel});
+            book_.addContact(kod, name, tel);
         book_.reopenContacts();
         return book_.snapshot()->rows().back().id;
     }
@@ -608,8 +607,7 @@ class SendFromMainWindowTest : public ::testing::Test {
 
 TEST_F(SendFromMainWindowTest, ToolbarTreeMenuAndDoubleClickPrepareTheSelectedRow) {
     ContactBook& book = main().book();
-    book.execute(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
-                 {book.current()->id, QStringLiteral("Иван"), QStringLiteral("79001234567")});
+    book.addContact(book.current()->id, QStringLiteral("Иван"), QStringLiteral("79001234567"));
     book.reopenContacts();
     const int ivan = book.snapshot()->rows().back().id;
     const int general = book.snapshot()->rows().front().id;
@@ -635,9 +633,8 @@ TEST_F(SendFromMainWindowTest, ToolbarTreeMenuAndDoubleClickPrepareTheSelectedRo
 }
 
 TEST_F(SendFromMainWindowTest, BeforeAnySignInTheLoginSentIsTheBarsCaption) {
-    main().book().execute(
-        QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
-        {main().book().current()->id, QStringLiteral("Иван"), QStringLiteral("79001234567")});
+    main().book().addContact(main().book().current()->id, QStringLiteral("Иван"),
+                             QStringLiteral("79001234567"));
     main().book().reopenContacts();
     main().findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
     control<QPlainTextEdit>(dialog(), "RichEdit1")->setPlainText(QStringLiteral("Привет"));
