@@ -433,7 +433,7 @@ void TForm1::ToolButton9Click() {
 }
 
 void TForm1::ToolButton1Click() {
-    if (windows_.send) windows_.send->exec();
+    if (windows_.send) windows_.send->prepare();
 }
 void TForm1::ToolButton3Click() {
     if (windows_.group) windows_.group->exec();

@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include "app/settings_dialog.h"
@@ -33,8 +34,13 @@ ProgramWindows::ProgramWindows(Options options) {
     dialogs_.contact = new TForm3(form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
     dialogs_.settings = new TForm4(*objects_, form1_.get());
-    dialogs_.send = new TForm5(form1_.get());
     TForm1* main = form1_.get();
+    dialogs_.send = new TForm5(*objects_,
+                               SendContext{[main] { return main->signedInLogin(); },
+                                           [main](const QString& login, const QString& balance) {
+                                               main->showAccount(login, balance);
+                                           }},
+                               main);
     dialogs_.signIn =
         new TForm6(*objects_,
                    AccountContext{[main](const QString& login, const QString& balance) {

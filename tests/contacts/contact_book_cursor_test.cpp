@@ -213,6 +213,34 @@ TEST_F(ContactBookCursor, AGroupFilterHoldsExactlyTheGroupsContactsInTableOrder)
     }
 }
 
+TEST_F(ContactBookCursor, AGroupsNumbersComeInTableOrderAndLeaveTheCursorUnfiltered) {
+    struct Case {
+        const char* what;
+        int group;
+        QStringList numbers;
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {"family", family, {"79000000001", "79000000003", "79000000004"}, sister},
+        {"work", work, {"79000000002"}, boss},
+        {"empty group", empty, {}, generalGroup()},
+    };
+    SignalLog log(book);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(book.locate(c.group));
+        log.events.clear();
+
+        EXPECT_EQ(book.collectGroupNumbers(c.group), c.numbers);
+
+        EXPECT_TRUE(book.filter().isEmpty());
+        EXPECT_EQ(book.recordCount(), 8);
+        EXPECT_EQ(book.current()->id, c.currentAfter);
+        // The filter, each record visited, and the filter cleared: the tree sees every move.
+        EXPECT_EQ(log.events.size(), 1 + c.numbers.size() + 1);
+    }
+}
+
 TEST_F(ContactBookCursor, LocateWhileFilteredReachesOnlyRowsInsideTheFilter) {
     book.setGroupFilter(family);
     EXPECT_TRUE(book.locate(dad));

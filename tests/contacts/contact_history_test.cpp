@@ -109,5 +109,37 @@ TEST_F(ContactHistory, ReopeningShowsNewRowsOnTopAndEveryRowCanBeReached) {
     EXPECT_EQ(cell(0, 2).toString(), QStringLiteral("новая"));
 }
 
+TEST_F(ContactHistory, ASentMessageIsKeptCutToTheHistorysWidths) {
+    struct Case {
+        const char* what;
+        QString recipient;
+        QString text;
+        QString storedRecipient;
+        QString storedText;
+    };
+    const QString group40 = QStringLiteral("Группа : Очень длинное имя (контактов 3)");
+    const QString text300 = QString(300, QChar(u'ж'));
+    const Case cases[] = {
+        {"short", QStringLiteral("Иван (+79001234567)"), QStringLiteral("Как дела*1 a*2b  c"),
+         QStringLiteral("Иван (+79001234567)"), QStringLiteral("Как дела*1 a*2b  c")},
+        {"exactly the widths", QString(25, QChar(u'к')), QString(255, QChar(u'т')),
+         QString(25, QChar(u'к')), QString(255, QChar(u'т'))},
+        {"longer", group40, text300, group40.left(25), text300.left(255)},
+        {"empty", QString(), QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        book.appendHistory(c.recipient, c.text);
+        const auto stored = test::DiskProbe(path).select(
+            QStringLiteral("SELECT komu, txt, dates, times FROM report ORDER BY id DESC LIMIT 1"));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][0].toString(), c.storedRecipient);
+        EXPECT_EQ(stored[0][1].toString(), c.storedText);
+        // The engine stamps the row itself.
+        EXPECT_TRUE(QDate::fromString(stored[0][2].toString(), Qt::ISODate).isValid());
+        EXPECT_TRUE(QTime::fromString(stored[0][3].toString(), Qt::ISODate).isValid());
+    }
+}
+
 }  // namespace
 }  // namespace pelikon

@@ -374,6 +374,18 @@ QString ContactBook::filter() const {
     return d->filterKod ? QStringLiteral("kod = %1").arg(*d->filterKod) : QString();
 }
 
+QStringList ContactBook::collectGroupNumbers(int groupId) {
+    setGroupFilter(groupId);
+    QStringList numbers;
+    const int count = recordCount();
+    for (int n = 1; n <= count; ++n) {
+        moveTo(n);
+        numbers << current()->tel;
+    }
+    clearFilter();
+    return numbers;
+}
+
 std::shared_ptr<const ContactSnapshot> ContactBook::snapshot() const {
     return d->snapshot;
 }
@@ -394,7 +406,8 @@ void ContactBook::addContact(int groupId, const QString& name, const QString& te
 }
 
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {
-    execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"), {recipients, text});
+    execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
+            {recipients.left(kHistoryRecipientLength), text.left(kHistoryTextLength)});
 }
 
 void ContactBook::reopenContacts() {

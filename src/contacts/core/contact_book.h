@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@ struct ContactRow {
 // The rows of `kontakt` as read when the contact cursor was last opened, in table order, with
 // the indexes the tree needs. Shared by the cursor and the tree; never changes once built.
 class ContactSnapshot;
+
+// How much of a sent message's recipient label and text the history keeps.
+inline constexpr int kHistoryRecipientLength = 25;
+inline constexpr int kHistoryTextLength = 255;
 
 // What deleting the current row would do.
 struct DeletePlan {
@@ -68,6 +73,11 @@ class ContactBook : public QObject {
     // The whole table again; the current row stays (the first row if the filter held none).
     void clearFilter();
     QString filter() const;  // the filter expression, empty when off
+    // The numbers (`tel`) of a group's contacts in table order, collected the way the cursor
+    // walks: filter on the group, visit record 1 to the record count, filter off. So the
+    // current row ends on the group's last contact (the table's first row for an empty group),
+    // and the tree follows each move.
+    QStringList collectGroupNumbers(int groupId);
     std::shared_ptr<const ContactSnapshot> snapshot() const;
 
     // --- `AddG`: one statement, values always passed as parameters ---
@@ -79,7 +89,9 @@ class ContactBook : public QObject {
     void addGroup(const QString& name);
     // A contact in the group `groupId`; `tel` is stored as given.
     void addContact(int groupId, const QString& name, const QString& tel);
-    // A history row for a message accepted by the gateway; the engine stamps the date and time.
+    // A history row for a message accepted by the gateway: the recipient label and the message,
+    // each cut to what the history keeps (kHistoryRecipientLength, kHistoryTextLength
+    // characters). The engine stamps the date and time.
     void appendHistory(const QString& recipients, const QString& text);
 
     // Close `list` and open it again: rebuilds the tree, drops the filter, the current row

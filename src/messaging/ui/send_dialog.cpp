@@ -1,11 +1,371 @@
 #include "messaging/ui/send_dialog.h"
 
-#include "widgets/window_shell.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <algorithm>
+
+#include "base/settings_store.h"
+#include "base/values_in_effect.h"
+#include "contacts/core/contact_book.h"
+#include "gateway/core/gateway_client.h"
+#include "gateway/core/sender_list.h"
+#include "gateway/core/sign_in.h"
+#include "messaging/core/message_lines.h"
+#include "messaging/core/message_metrics.h"
+#include "messaging/core/recipients.h"
+#include "messaging/core/send_request.h"
+#include "messaging/core/text_replace.h"
+#include "messaging/core/translit.h"
+#include "messaging/ui/message_editor.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
 
 namespace pelikon {
+namespace {
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
-    setUpUnfinishedWindow(*this, QStringLiteral("TForm5"), QStringLiteral("Отправка SMS"));
+constexpr int kWidth = 516;
+constexpr int kHeight = 263;
+
+const QString kSmsPrefix = QStringLiteral("SMS: ");
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y) {
+    auto* result = new QLabel(text, parent);
+    result->setObjectName(name);
+    result->setTextFormat(Qt::PlainText);
+    result->move(x, y);
+    result->adjustSize();
+    return result;
+}
+
+// A hidden picture the recipient icon is copied from.
+QLabel* hiddenPicture(const QString& name, const QString& icon, QWidget* parent) {
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setFixedSize(32, 32);
+    picture->setPixmap(themedIcon(icon).pixmap(32, 32));
+    picture->hide();
+    return picture;
+}
+
+// The send runs with the wait cursor and without its own button, so a second send cannot start
+// while events are let through; both come back however the send ends.
+class SendingState {
+  public:
+    SendingState(QPushButton& button, QLabel& progress) : button_(button), progress_(progress) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        button_.setEnabled(false);
+        progress_.setText(QStringLiteral("Отправка данных в SMS шлюз..."));
+        QCoreApplication::processEvents();
+    }
+    ~SendingState() {
+        progress_.clear();
+        button_.setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    SendingState(const SendingState&) = delete;
+    SendingState& operator=(const SendingState&) = delete;
+
+  private:
+    QPushButton& button_;
+    QLabel& progress_;
+};
+
+}  // namespace
+
+TForm5::TForm5(const ProgramObjects& objects, SendContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint),
+      objects_(objects),
+      context_(std::move(context)) {
+    setObjectName(QStringLiteral("TForm5"));
+    setWindowTitle(QStringLiteral("Отправка SMS"));
+    setFont(windowFont());
+    setFixedSize(kWidth, kHeight);
+    buildLayout();
+
+    showSenders();
+    connect(&objects_.senders, &SenderList::namesChanged, this, &TForm5::showSenders);
+    connect(&objects_.senders, &SenderList::selectionChanged, Edit3, &QComboBox::setCurrentIndex);
+    connect(Edit3, &QComboBox::activated, &objects_.senders, &SenderList::select);
+    connect(RichEdit1, &QPlainTextEdit::textChanged, this, &TForm5::RichEdit1Change);
+    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+}
+
+void TForm5::buildLayout() {
+    buildHeader();
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(0, 78, kWidth, 2);
+
+    label(QStringLiteral("Label3"), QStringLiteral("Кому:"), this, 24, 97);
+
+    auto* recipient = new QFrame(this);
+    recipient->setObjectName(QStringLiteral("Panel1"));
+    recipient->setFrameStyle(QFrame::Box | QFrame::Plain);
+    recipient->setGeometry(58, 94, 228, 21);
+    paintWhite(*recipient);
+    Image2 = new QLabel(recipient);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(2, 1, 19, 19);
+    Image2->setScaledContents(true);
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Группа контактов: Общая"), recipient,
+                   25, 2);
+    Label4->setFixedWidth(228 - 25 - 2);
+    Label4->setAccessibleDescription(QStringLiteral("Кому"));
+
+    QLabel* senderLabel =
+        label(QStringLiteral("Label5"), QStringLiteral("Отправитель:"), this, 293, 97);
+    Edit3 = new QComboBox(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setEditable(false);
+    // The list starts at 367 unless a wider stand-in font needs more room for its label; its
+    // right edge stays.
+    const int listLeft = std::max(367, senderLabel->geometry().right() + 5);
+    Edit3->setGeometry(listLeft, 93, 489 - listLeft, Edit3->sizeHint().height());
+    senderLabel->setBuddy(Edit3);
+
+    RichEdit1 = new MessageEditor(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setAccessibleName(QStringLiteral("Текст сообщения"));
+    RichEdit1->setGeometry(24, 121, 465, 82);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setTabChangesFocus(true);
+    RichEdit1->setMaxLength(kInputLimitTranslit);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("автоматически конвертировать в транслит"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->move(24, 216);
+    CheckBox1->adjustSize();
+
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(303, 212, 75, 25);
+    Button1 = new QPushButton(QStringLiteral("Отправить SMS"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(383, 212, 105, 25);
+    Button1->setDefault(true);
+
+    buildStatusBar();
+
+    smsCount = new QLabel(QStringLiteral("1"), this);
+    smsCount->setObjectName(QStringLiteral("smsCount"));
+    smsCount->hide();
+    tel = new QPlainTextEdit(this);
+    tel->setObjectName(QStringLiteral("tel"));
+    tel->hide();
+    Image3 = hiddenPicture(QStringLiteral("Image3"), QStringLiteral("folder"), this);
+    Image4 = hiddenPicture(QStringLiteral("Image4"), QStringLiteral("avatar-default"), this);
+}
+
+void TForm5::buildHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("Shape1"));
+    header->setGeometry(0, 0, kWidth, 78);
+    paintWhite(*header);
+
+    Image1 = new QLabel(header);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(12, 6, 76, 70);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(themedIcon(QStringLiteral("mail-send")).pixmap(64, 64));
+
+    QLabel* title = label(QStringLiteral("Label1"), QStringLiteral("Отправка SMS"), header, 88, 7);
+    title->setFont(tahoma(19));
+    title->adjustSize();
+
+    auto* rule = new QLabel(
+        QStringLiteral("допустимая длина одной SMS в кириллице 69, в транслите до 159 символов, "
+                       "более длинные сообщения будут автоматически разбиваться на несколько "
+                       "SMS, не все телефоны корректно склеивают длинные SMS"),
+        header);
+    rule->setObjectName(QStringLiteral("Label2"));
+    rule->setWordWrap(true);
+    rule->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Where Tahoma is missing a wider face stands in; the text must still fit the header.
+    const QRect room(89, 30, kWidth - 89 - 8, 78 - 30 - 2);
+    QFont font = tahoma(11);
+    for (; font.pixelSize() > 8; font.setPixelSize(font.pixelSize() - 1)) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1000),
+                                                             Qt::TextWordWrap, rule->text());
+        if (needed.height() <= room.height()) break;
+    }
+    rule->setFont(font);
+    rule->setGeometry(room);
+}
+
+void TForm5::buildStatusBar() {
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[] = {180, 90, 0};  // the last panel fills the rest
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setTextFormat(Qt::PlainText);
+        if (widths[i] > 0) {
+            panel->setFixedWidth(widths[i]);
+            panel->setAlignment(Qt::AlignCenter);
+        }
+        StatusBar1->addPermanentWidget(panel, widths[i] > 0 ? 0 : 1);
+        panels_[i] = panel;
+    }
+    const int height = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, kHeight - height, kWidth, height);
+}
+
+void TForm5::showSenders() {
+    Edit3->clear();
+    Edit3->addItems(objects_.senders.names());
+    Edit3->setCurrentIndex(objects_.senders.selected());
+}
+
+void TForm5::prepare() {
+    guarded(this, [this] {
+        const std::optional<Recipients> recipients = recipientsOfCurrentRow(objects_.book);
+        if (!recipients) return;  // an empty book: nobody to write to
+        showRecipients(*recipients);
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void TForm5::showRecipients(const Recipients& recipients) {
+    Image2->setPixmap((recipients.group ? Image3 : Image4)->pixmap());
+    Label4->setText(recipients.caption);
+    smsCount->setText(QString::number(recipients.count));
+    panels_[1]->setText(kSmsPrefix + smsCount->text());
+    tel->setPlainText(recipients.numbers);
+    // Text typed earlier goes; the switch, the sender and the progress panel stay.
+    setMessageText(QString());
+    panels_[0]->setText(QStringLiteral("Символов: 0"));
+}
+
+void TForm5::setMessageText(const QString& text) {
+    {
+        const QSignalBlocker quiet(RichEdit1);
+        RichEdit1->setPlainText(text);
+    }
+    RichEdit1Change();
+}
+
+void TForm5::RichEdit1Change() {
+    const MessageMetricsResult metrics = MessageMetrics(
+        SplitLines(RichEdit1->toPlainText()), CheckBox1->isChecked(), smsCount->text().toInt());
+    panels_[0]->setText(metrics.charactersPanel);
+    panels_[1]->setText(metrics.smsPanel);
+    RichEdit1->setMaxLength(metrics.maxLength);
+}
+
+void TForm5::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the desktop, every time it opens.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.center() - rect().center());
+    FormShow();
+}
+
+void TForm5::FormShow() {
+    RichEdit1->setFocus();
+}
+
+void TForm5::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Minimising the desktop is not closing the dialog.
+    if (!event->spontaneous()) FormClose();
+}
+
+void TForm5::FormClose() {
+    // The next sign-in selects this sender again.
+    guarded(this, [this] { objects_.settings.Write(settings::kSender, Edit3->currentIndex()); });
+}
+
+void TForm5::reject() {
+    Button2Click();
+}
+
+void TForm5::Button2Click() {
+    QDialog::done(QDialog::Rejected);
+}
+
+void TForm5::Button1Click() {
+    const SendingState sending(*Button1, *panels_[2]);
+    guarded(this, [this] { send(); });
+}
+
+void TForm5::send() {
+    QString message = JoinLines(SplitLines(RichEdit1->toPlainText()));
+    // The editor shows the text as it goes out, so the SMS panel counts exactly what is sent.
+    setMessageText(QString());
+    if (CheckBox1->isChecked()) message = ToTranslit(message);
+    setMessageText(message);
+    QCoreApplication::processEvents();
+
+    message = EscapeMessage(message);
+    const QString smsTotal = ReplaceAll(panels_[1]->text(), kSmsPrefix, QString());
+    const SendRequest request{
+        context_.signedInLogin ? context_.signedInLogin() : QString(),
+        objects_.values.password(),
+        Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString(),
+        tel->document()->firstBlock().text(),
+        message,
+        smsTotal,
+    };
+    const QString reply =
+        objects_.gateway.request(sendRequestAddress(objects_.values.gatewayAddress(), request));
+
+    panels_[2]->setText(QStringLiteral("Получение результата операции..."));
+    QCoreApplication::processEvents();
+    // The balance changes with every send, whatever the gateway answered.
+    guarded(this, [this] { signInAgain(); });
+    panels_[2]->clear();
+
+    const SendOutcome outcome = interpretSendReply(reply);
+    if (outcome.kind == SendOutcome::Queued) {
+        // The messages are queued by now: a history that cannot be written is reported, and
+        // the success is still told.
+        guarded(this, [&] {
+            // The caption as it reads now: a new preparation during the send has changed it.
+            objects_.book.appendHistory(Label4->text(), message);
+            objects_.book.reopenHistory();
+        });
+        showInformation(this, outcome.message);
+        QDialog::done(QDialog::Accepted);
+    } else if (!outcome.message.isEmpty()) {
+        if (outcome.warning)
+            showWarning(this, outcome.message);
+        else
+            showInformation(this, outcome.message);
+    }
+}
+
+void TForm5::signInAgain() {
+    const SignInView view{
+        [this](const QString& login, const QString& balanceText) {
+            if (context_.showAccount) context_.showAccount(login, balanceText);
+        },
+        [this](const QString& text) { showInformation(this, text); },
+        [this](const QString& text) { showWarning(this, text); },
+    };
+    SignIn(objects_.gateway, objects_.values.gatewayAddress(),
+           objects_.settings.Read(settings::kLogin), objects_.settings.Read(settings::kPassword),
+           objects_.settings.Read(settings::kSender), objects_.senders, view);
 }
 
 }  // namespace pelikon

@@ -2,13 +2,71 @@
 
 #include <QDialog>
 
+#include "base/program_objects.h"
+#include "messaging/ui/send_context.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+
 namespace pelikon {
 
-// Writes a message and sends it to a contact or a group.
+class MessageEditor;
+struct Recipients;
+
+// "Отправка SMS": the message is written here and sent to one contact or to every contact of a
+// group in one gateway request. Created once, shown without modality by the main window's send
+// command and hidden again; an accepted message goes into the history.
 class TForm5 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm5(QWidget* parent = nullptr);
+    TForm5(const ProgramObjects& objects, SendContext context, QWidget* parent = nullptr);
+
+    // The main window's send command: fills the dialog for the contact book's current row (a
+    // contact, or every contact of a group), clears the text and shows the dialog.
+    void prepare();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void reject() override;
+
+  private:
+    void buildLayout();
+    void buildHeader();
+    void buildStatusBar();
+    void showRecipients(const Recipients& recipients);
+    void FormShow();
+    void FormClose();
+    void Button1Click();
+    void Button2Click();
+    void RichEdit1Change();
+    // Replaces the editor's text as the program does: one change, whatever the limit.
+    void setMessageText(const QString& text);
+    void send();
+    void signInAgain();
+    void showSenders();
+
+    ProgramObjects objects_;
+    SendContext context_;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* Edit3 = nullptr;
+    MessageEditor* RichEdit1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* panels_[3] = {};
+    QLabel* smsCount = nullptr;
+    QPlainTextEdit* tel = nullptr;
 };
 
 }  // namespace pelikon

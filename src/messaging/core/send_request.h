@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pelikon {
+
+// The message as the send request carries it: "?" becomes "*1", then "=" becomes "*2", then
+// every "&" is dropped. The gateway turns "*1" and "*2" back; the history keeps this text.
+QString EscapeMessage(const QString& text);
+
+// The values of one send request, in the order the gateway expects them.
+struct SendRequest {
+    QString login;     // the signed-in login
+    QString password;  // the password in effect
+    QString sender;    // the chosen sender name, empty when none is chosen
+    QString numbers;   // each number followed by ","
+    QString message;   // already escaped (EscapeMessage)
+    QString smsCount;  // recipients × SMS per recipient, as the dialog shows it
+};
+
+// The full address of the send request at the gateway address `base`. Values are percent-encoded
+// as Windows-1251 (a space is "%20"); a value holding a character Windows-1251 cannot carry
+// raises Error.
+QByteArray sendRequestAddress(const QString& base, const SendRequest& request);
+
+// What a reply to the send request means for the user.
+struct SendOutcome {
+    enum Kind {
+        Queued,        // "ok": the gateway has queued the messages
+        NoFunds,       // "err0"
+        NotSignedIn,   // "err1": login and password refused
+        PartlySent,    // holds "err2": some messages went out, the detail says how many
+        Overloaded,    // "err3"
+        NoReply,       // empty: no attempt succeeded
+        Unrecognised,  // anything else: nothing is shown
+    };
+    Kind kind = Unrecognised;
+    QString message;       // the box to show; empty for Unrecognised
+    bool warning = false;  // warning icon rather than information
+};
+
+// Replies are compared whole and case-sensitively: "OK" or "ok" with a line break after it is
+// not "ok". Only "err2" may stand anywhere in the reply.
+SendOutcome interpretSendReply(const QString& reply);
+
+}  // namespace pelikon

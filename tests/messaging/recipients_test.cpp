@@ -1,0 +1,70 @@
+// Who a message goes to: the book's current row read as one contact or a whole group.
+#include "messaging/core/recipients.h"
+
+#include <gtest/gtest.h>
+
+#include "contacts/book_fixture.h"
+#include "support/qt_printers.h"
+
+namespace pelikon {
+namespace {
+
+class RecipientsTest : public test::BookTest {
+  protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        friends = add(0, QStringLiteral("Друзья"));
+        work = add(0, QStringLiteral("Работа"));
+        // Interleaved, so table order and group order differ from insertion by group.
+        ivan = add(friends, QStringLiteral("Иван"), QStringLiteral("79001112233"));
+        add(work, QStringLiteral("Начальник"), QStringLiteral("79005556677"));
+        add(friends, QStringLiteral("Пётр"), QStringLiteral("79004445566"));
+        add(friends, QStringLiteral("Анна"), QStringLiteral("79007778899"));
+        empty = add(0, QStringLiteral("Пустая"));
+    }
+    int friends = 0, work = 0, ivan = 0, empty = 0;
+};
+
+TEST_F(RecipientsTest, AContactOrEveryContactOfAGroupInTableOrder) {
+    struct Case {
+        const char* what;
+        int row;
+        bool group;
+        QString caption;
+        QString numbers;
+        int count;
+    };
+    const Case cases[] = {
+        {"contact", ivan, false, QStringLiteral("Иван (+79001112233)"),
+         QStringLiteral("79001112233,"), 1},
+        {"group", friends, true, QStringLiteral("Группа : Друзья (контактов 3)"),
+         QStringLiteral("79001112233,79004445566,79007778899,"), 3},
+        {"one contact", work, true, QStringLiteral("Группа : Работа (контактов 1)"),
+         QStringLiteral("79005556677,"), 1},
+        {"empty group", empty, true, QStringLiteral("Группа : Пустая (контактов 0)"), QString(), 0},
+        {"general group", generalGroup(), true, QStringLiteral("Группа : Общая (контактов 0)"),
+         QString(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(book.locate(c.row));
+        const std::optional<Recipients> recipients = recipientsOfCurrentRow(book);
+        ASSERT_TRUE(recipients.has_value());
+        EXPECT_EQ(recipients->group, c.group);
+        EXPECT_EQ(recipients->caption, c.caption);
+        EXPECT_EQ(recipients->numbers, c.numbers);
+        EXPECT_EQ(recipients->count, c.count);
+        EXPECT_TRUE(book.filter().isEmpty());
+    }
+}
+
+TEST_F(RecipientsTest, ANameIsTakenAsItStands) {
+    const int group = add(0, QStringLiteral("%1 \"кавычки\" %2"));
+    add(group, QStringLiteral("%1"), QStringLiteral("79000000000"));
+    ASSERT_TRUE(book.locate(group));
+    EXPECT_EQ(recipientsOfCurrentRow(book)->caption,
+              QStringLiteral("Группа : %1 \"кавычки\" %2 (контактов 1)"));
+}
+
+}  // namespace
+}  // namespace pelikon
