@@ -19,8 +19,8 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
       objects_(std::make_unique<ProgramObjects>(
           ProgramObjects{form1_->settings(), form1_->valuesInEffect(), form1_->book(),
                          form1_->gateway(), form1_->senders()})) {
-    dialogs_.group = new TForm2(form1_.get());
-    dialogs_.contact = new TForm3(form1_.get());
+    dialogs_.group = new TForm2(objects(), form1_.get());
+    dialogs_.contact = new TForm3(objects(), form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
     dialogs_.settings = new TForm4(form1_->settings(), form1_->valuesInEffect(), form1_.get());
     dialogs_.send = new TForm5(form1_.get());
@@ -36,9 +36,11 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
-    dialogs_.search = new TForm7(form1_.get());
+    // The search moves the contact cursor; the main window's tree follows it by itself.
+    dialogs_.search = new TForm7(objects(), form1_.get());
     dialogs_.transfer = new TForm8(form1_.get());
-    dialogs_.history = new TForm9(form1_.get());
+    dialogs_.history = new TForm9(
+        objects(), HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
     dialogs_.buy = new TForm10(form1_.get());
     form1_->attachWindows(dialogs_);
     // Only now, with every window made and wired: a keyring read while the windows are made
