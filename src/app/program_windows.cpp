@@ -30,8 +30,8 @@ ProgramWindows::ProgramWindows(Options options) {
         ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_});
 
     form1_ = std::make_unique<TForm1>(*objects_, options.main);
-    dialogs_.group = new TForm2(form1_.get());
-    dialogs_.contact = new TForm3(form1_.get());
+    dialogs_.group = new TForm2(*objects_, form1_.get());
+    dialogs_.contact = new TForm3(*objects_, form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
     dialogs_.settings = new TForm4(*objects_, form1_.get());
     TForm1* main = form1_.get();
@@ -52,9 +52,11 @@ ProgramWindows::ProgramWindows(Options options) {
     QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
-    dialogs_.search = new TForm7(form1_.get());
+    // The search moves the contact cursor; the main window's tree follows it by itself.
+    dialogs_.search = new TForm7(objects(), form1_.get());
     dialogs_.transfer = new TForm8(form1_.get());
-    dialogs_.history = new TForm9(form1_.get());
+    dialogs_.history = new TForm9(
+        objects(), HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
     dialogs_.buy = new TForm10(form1_.get());
     form1_->attachWindows(dialogs_);
 }

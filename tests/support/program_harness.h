@@ -32,6 +32,7 @@ class ProgramHarness {
 
     // Program options for the next start (keyring service, autostart folder, tray...).
     ProgramWindows::Options& options() { return options_; }
+    const ProgramWindows::Options& options() const { return options_; }
     // The settings through a store of the program's own profile and keyring service.
     SettingsStore& store() {
         if (!store_) store_ = std::make_unique<SettingsStore>(options_.settings);

@@ -2,13 +2,37 @@
 
 #include <QDialog>
 
+#include "base/program_objects.h"
+
+class QLineEdit;
+class QPushButton;
+
 namespace pelikon {
 
-// Adds a contact to the selected group.
+// "Новый контакт": adds a contact with a name and a phone to the selected group, or to the
+// group of the selected contact, then reopens the contact cursor so the tree shows it. A
+// refusal of the engine is shown and the dialog stays open with the input.
 class TForm3 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm3(QWidget* parent = nullptr);
+    explicit TForm3(const ProgramObjects& objects, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildLayout();
+    void FormCreate();
+    void FormShow();
+    void Edit1Change();
+    void Button1Click();
+
+    ContactBook& book_;
+    QLineEdit* Edit1 = nullptr;      // name
+    QLineEdit* Edit3 = nullptr;      // country digit
+    QLineEdit* Edit2 = nullptr;      // national number
+    QPushButton* Button1 = nullptr;  // "ОК"
+    QPushButton* Button2 = nullptr;  // "Отмена"
 };
 
 }  // namespace pelikon

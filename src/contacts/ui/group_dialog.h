@@ -2,13 +2,35 @@
 
 #include <QDialog>
 
+#include "base/program_objects.h"
+
+class QLineEdit;
+class QPushButton;
+
 namespace pelikon {
 
-// Adds a group of contacts to the book.
+// "Создание группы контактов": adds a group to the contact book under the name typed, then
+// reopens the contact cursor so the tree shows it. A refusal of the engine is shown and the
+// dialog stays open with the name.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit TForm2(const ProgramObjects& objects, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildLayout();
+    void FormCreate();
+    void FormShow();
+    void Edit1Change();
+    void Button1Click();
+
+    ContactBook& book_;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button1 = nullptr;  // "ОК"
+    QPushButton* Button2 = nullptr;  // "Отмена"
 };
 
 }  // namespace pelikon

@@ -1,14 +1,37 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+
+#include "base/program_objects.h"
+
+class QTableView;
 
 namespace pelikon {
 
-// Shows the messages sent, newest first.
+// What the history window needs of the main window.
+struct HistoryContext {
+    // The main window's outer width: the history stands just left of it.
+    std::function<int()> mainWindowWidth;
+};
+
+// "История сообщений": the messages sent, newest first, in a read-only grid over the book's
+// history query. Shown without blocking the main window; a message recorded while it is open
+// appears at the top at once, as the book reopens the query; the column widths in use stay.
 class TForm9 : public QDialog {
     Q_OBJECT
   public:
-    explicit TForm9(QWidget* parent = nullptr);
+    TForm9(const ProgramObjects& objects, HistoryContext context, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildLayout(const ProgramObjects& objects);
+    void FormShow();
+
+    HistoryContext context_;
+    QTableView* DBGrid1 = nullptr;
 };
 
 }  // namespace pelikon

@@ -1,0 +1,129 @@
+// The history window over the program's real windows and a real book.
+#include "contacts/ui/history_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+#include "contact_windows_fixture.h"
+#include "support/controls.h"
+#include "support/qt_printers.h"
+
+namespace pelikon {
+namespace {
+
+using test::control;
+
+class HistoryWindowTest : public test::ContactWindowsTest {
+  protected:
+    TForm9& window() { return *dialogs().history; }
+    QTableView* grid() { return control<QTableView>(window(), "DBGrid1"); }
+    QString cell(int row, int column) {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    std::vector<int> widths() {
+        std::vector<int> result;
+        for (int c = 0; c < grid()->model()->columnCount(); ++c)
+            result.push_back(grid()->columnWidth(c));
+        return result;
+    }
+    // "История сообщений" on the main window's toolbar.
+    void open() { main().ToolButton8Click(); }
+    // A message the send operation records.
+    void record(const QString& komu, const QString& txt) {
+        book().appendHistory(komu, txt);
+        book().reopenHistory();
+    }
+
+    const std::vector<int> designed{60, 46, 123, 250};
+};
+
+TEST_F(HistoryWindowTest, AReadOnlyGridOfFourTitledColumnsWithTheirWidths) {
+    open();
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("История сообщений"));
+    ASSERT_TRUE(grid());
+    // Modeless: the main window stays usable.
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_FALSE(window().isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // An empty history shows only the titles.
+    QStringList titles;
+    for (int c = 0; c < grid()->model()->columnCount(); ++c)
+        titles << grid()->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Дата", "Время", "Телефон", "SMS"}));
+    EXPECT_EQ(grid()->model()->rowCount(), 0);
+    EXPECT_TRUE(grid()->horizontalHeader()->isVisible());
+    EXPECT_FALSE(grid()->verticalHeader()->isVisible());  // no indicator column
+    EXPECT_EQ(widths(), designed);
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(grid()->showGrid());
+    EXPECT_FALSE(grid()->wordWrap());
+    EXPECT_EQ(grid()->horizontalHeader()->sectionResizeMode(3), QHeaderView::Interactive);
+    // The grid fills the window.
+    EXPECT_EQ(grid()->geometry(), window().rect());
+}
+
+TEST_F(HistoryWindowTest, PlacedLeftOfTheMainWindowAtEachShowingOnly) {
+    const QRect area = screen();
+    const auto expected = [&] {
+        const int outerWidth = window().frameGeometry().width();
+        return QPoint(area.x() + area.width() - main().frameGeometry().width() - 5 - outerWidth,
+                      area.y() + area.height() - window().frameGeometry().height() - 30);
+    };
+    open();
+    EXPECT_EQ(window().frameGeometry().topLeft(), expected());
+
+    // Shown again while visible: it only comes forward, where the user put it, and the widths
+    // the user chose stay.
+    window().move(40, 50);
+    grid()->setColumnWidth(3, 400);
+    open();
+    EXPECT_EQ(window().pos(), QPoint(40, 50));
+    EXPECT_EQ(grid()->columnWidth(3), 400);
+
+    // Closed and shown again: placed and sized anew.
+    window().close();
+    EXPECT_FALSE(window().isVisible());
+    open();
+    EXPECT_EQ(window().frameGeometry().topLeft(), expected());
+    EXPECT_EQ(widths(), designed);
+}
+
+TEST_F(HistoryWindowTest, AMessageRecordedWhileOpenShowsAtTheTopAtOnce) {
+    record(QStringLiteral("Петя (79001112233)"), QStringLiteral("первое"));
+    open();
+    ASSERT_EQ(grid()->model()->rowCount(), 1);
+    grid()->setColumnWidth(2, 200);
+
+    const QString longText(255, QChar(u'ш'));
+    record(QStringLiteral("Группа: Друзья"), longText);
+    ASSERT_EQ(grid()->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Группа: Друзья"));
+    EXPECT_EQ(cell(0, 3), longText);
+    EXPECT_EQ(cell(1, 3), QStringLiteral("первое"));
+    EXPECT_FALSE(cell(0, 0).isEmpty());
+    EXPECT_FALSE(cell(0, 1).isEmpty());
+    // The refresh keeps the widths in use.
+    EXPECT_EQ(widths(), (std::vector<int>{60, 46, 200, 250}));
+}
+
+TEST_F(HistoryWindowTest, ALongHistoryOpensWithoutReadingEveryRow) {
+    const int total = 2000;
+    book().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < ?) INSERT INTO report (komu, txt) "
+                                  "SELECT 'Абонент ' || i, 'текст ' || i FROM n"),
+                   {total});
+    book().reopenHistory();
+    open();
+    QAbstractItemModel& model = *grid()->model();
+    EXPECT_LT(model.rowCount(), total);
+    EXPECT_TRUE(model.canFetchMore({}));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Абонент %1").arg(total));  // the newest first
+}
+
+}  // namespace
+}  // namespace pelikon
