@@ -18,6 +18,7 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placed.h"
 
 namespace pelikon {
 namespace {
@@ -29,15 +30,6 @@ constexpr int kBottomGap = 100;
 constexpr int kEditHeight = 21;
 constexpr int kCheckBoxHeight = 17;
 constexpr int kLabelHeight = 13;
-
-// A control with its name at a fixed place, as every control of this window is.
-template <typename Control, typename... Args>
-Control* placed(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)..., parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
     return placed<QLabel>(parent, name, geometry, text);
