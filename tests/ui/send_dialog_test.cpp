@@ -394,6 +394,26 @@ TEST_F(SendDialogTest, AnAcceptedSendIsRecordedReportedAndClosesTheDialog) {
     EXPECT_EQ(accountShown_, QStringList{kDemo + QStringLiteral("|баланс: 99 SMS")});
 }
 
+TEST_F(SendDialogTest, AHistoryThatCannotBeWrittenIsToldApartFromTheQueuedSend) {
+    const int ivan = add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567"));
+    book_.execute(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON report "
+                                 "BEGIN SELECT RAISE(ABORT, 'history is full'); END"),
+                  {});
+    prepareFor(ivan);
+    send(QStringLiteral("Привет"));
+
+    ASSERT_EQ(server_.messages().size(), 1u);  // the gateway has the message all the same
+    ASSERT_EQ(boxes_.boxes.size(), 2);
+    EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(boxes_.boxes[0].text.startsWith(
+        QStringLiteral("Сообщения поставлены в очередь на отправку, но не записаны в историю")))
+        << boxes_.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes_.boxes[0].text.contains(QStringLiteral("history is full")));
+    EXPECT_EQ(boxes_.boxes[1].text, kQueued);
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_EQ(historyRows(), 0);
+}
+
 TEST_F(SendDialogTest, TransliterationReplacesTheTextBeforeItIsSent) {
     prepareFor(add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567")));
     translit().setChecked(true);

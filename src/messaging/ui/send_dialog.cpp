@@ -338,13 +338,17 @@ void TForm5::send() {
 
     const SendOutcome outcome = interpretSendReply(reply);
     if (outcome.kind == SendOutcome::Queued) {
-        // The messages are queued by now: a history that cannot be written is reported, and
-        // the success is still told.
-        guarded(this, [&] {
+        // The messages are queued by now: a history that cannot be written is reported as
+        // exactly that, and the success is still told.
+        try {
             // The caption as it reads now: a new preparation during the send has changed it.
             objects_.book.appendHistory(Label4->text(), message);
             objects_.book.reopenHistory();
-        });
+        } catch (const Error& error) {
+            showError(this, QStringLiteral("Сообщения поставлены в очередь на отправку, но не "
+                                           "записаны в историю сообщений:\n") +
+                                error.text());
+        }
         showInformation(this, outcome.message);
         QDialog::done(QDialog::Accepted);
     } else if (!outcome.message.isEmpty()) {
