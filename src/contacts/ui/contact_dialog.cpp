@@ -12,7 +12,7 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
-#include "widgets/placement.h"
+#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

@@ -8,7 +8,7 @@
 #include "contacts/core/contact_book.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
-#include "widgets/placement.h"
+#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

@@ -1,4 +1,4 @@
-#include "widgets/placement.h"
+#include "widgets/edge_placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
