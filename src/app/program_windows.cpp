@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include "app/settings_dialog.h"
@@ -37,9 +38,19 @@ ProgramWindows::ProgramWindows(TForm1::Options options)
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
     dialogs_.search = new TForm7(form1_.get());
-    dialogs_.transfer = new TForm8(form1_.get());
+    TForm6* signIn = dialogs_.signIn;
+    dialogs_.transfer =
+        new TForm8(objects(),
+                   {[signIn](const QString& login, const QString& password) {
+                        return signIn->SignIn(login, password);
+                    },
+                    [main](bool shown) {
+                        for (QLabel* label : {main->Label5, main->LabelLogin, main->LabelBalans})
+                            label->setVisible(shown);
+                    }},
+                   main);
     dialogs_.history = new TForm9(form1_.get());
-    dialogs_.buy = new TForm10(form1_.get());
+    dialogs_.buy = new TForm10(objects(), {[main] { return main->LabelLogin->text(); }}, main);
     form1_->attachWindows(dialogs_);
     // Only now, with every window made and wired: a keyring read while the windows are made
     // runs a local event loop, and the start-up sign-in must not fire into it half-built.
