@@ -364,6 +364,20 @@ TEST_F(TransferDialogTest, AnyOtherReplyOrNoneShowsNothingAndTheDialogStays) {
     }
 }
 
+TEST_F(TransferDialogTest, AnErrorOnTheWayIsShownAfterTheBarIsBack) {
+    // A recipient that Windows-1251 cannot carry (set past the field's check) cannot be sent.
+    const Outcome outcome = send(kPayer, "pw", "日本@pelikon.example", QStringLiteral("100"));
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].icon, BoxIcon::Error);
+    EXPECT_FALSE(seen[1].barHidden);
+    EXPECT_TRUE(seen[1].buttonEnabled);
+    EXPECT_FALSE(seen[1].waitCursor);
+    EXPECT_EQ(sent().size(), 2u);  // the sign-in, then nothing
+    EXPECT_TRUE(outcome.stayedOpen);
+    expectUndone();
+}
+
 TEST_F(TransferDialogTest, AnsweringNoSendsNothing) {
     answer = BoxAnswer::No;
     const Outcome outcome = send(kPayer, "pw", kFriend, QStringLiteral("100"));

@@ -86,7 +86,8 @@ std::string RequestHead::header(std::string_view name) const {
 bool RequestHead::keepAlive() const {
     // Connection holds a list of tokens; HTTP/1.0 closes unless it asks to stay open.
     bool keep = false, close = false;
-    std::string_view tokens = header("Connection");
+    const std::string connection = header("Connection");  // kept: `tokens` looks into it
+    std::string_view tokens = connection;
     while (!tokens.empty()) {
         const std::size_t comma = tokens.find(',');
         const std::string_view token = trimmed(tokens.substr(0, comma));
