@@ -325,6 +325,10 @@ void TForm1::showAccount(const QString& login, const QString& balanceText) {
                               LabelBalans->text());
 }
 
+void TForm1::setAccountBarShown(bool shown) {
+    for (QLabel* label : {Label5, LabelLogin, LabelBalans}) label->setVisible(shown);
+}
+
 QString TForm1::signedInLogin() const {
     return LabelLogin->text();
 }

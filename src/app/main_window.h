@@ -89,6 +89,10 @@ class TForm1 : public QWidget {
     // A successful sign-in: the login and balance bar and the tray hint show the account.
     void showAccount(const QString& login, const QString& balanceText);
 
+    // Hides or shows the login and balance bar's texts while a transfer signs in as another
+    // account.
+    void setAccountBarShown(bool shown);
+
     // A second start asks for the window: a visible one comes forward.
     void bringForward();
 

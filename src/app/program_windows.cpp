@@ -54,10 +54,16 @@ ProgramWindows::ProgramWindows(Options options) {
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
     // The search moves the contact cursor; the main window's tree follows it by itself.
     dialogs_.search = new TForm7(objects(), form1_.get());
-    dialogs_.transfer = new TForm8(form1_.get());
+    TForm6* signIn = dialogs_.signIn;
+    dialogs_.transfer = new TForm8(objects(),
+                                   {[signIn](const QString& login, const QString& password) {
+                                        return signIn->SignIn(login, password);
+                                    },
+                                    [main](bool shown) { main->setAccountBarShown(shown); }},
+                                   main);
     dialogs_.history = new TForm9(
         objects(), HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
-    dialogs_.buy = new TForm10(form1_.get());
+    dialogs_.buy = new TForm10(objects(), {[main] { return main->signedInLogin(); }}, main);
     form1_->attachWindows(dialogs_);
 }
 

@@ -44,6 +44,19 @@ TEST_F(FaultTest, QueuedFaultsComeInTheOrderGiven) {
     EXPECT_EQ(fetch(port, kBalanceQuery).status, 200);
 }
 
+TEST_F(FaultTest, AFaultForOneQueryLetsOtherQueriesPass) {
+    gateway.failNext(2, Fault::fixedBody("x").forQuery("ot"));
+    gateway.failNext(1, Fault::httpStatus(500));
+
+    EXPECT_EQ(fetch(port, kBalanceQuery).body, std::to_string(kAnnaBalance));
+    EXPECT_EQ(fetch(port, "/shlus/shlus.asp?ot=1").body, "x");
+    EXPECT_EQ(fetch(port, kBalanceQuery).body, std::to_string(kAnnaBalance));
+    EXPECT_EQ(fetch(port, "/shlus/shlus.asp?ot=1").body, "x");
+    // Only then the fault behind it, for any query.
+    EXPECT_EQ(fetch(port, kBalanceQuery).status, 500);
+    EXPECT_EQ(gateway.pendingFaults(), 0);
+}
+
 TEST_F(FaultTest, DropClosesTheConnectionWithoutAResponse) {
     gateway.failNext(1, Fault::drop());
     RawConnection connection(port);

@@ -72,8 +72,16 @@ void FaultQueue::push(int count, Fault fault) {
     if (count > 0) faults_.emplace_back(count, std::move(fault));
 }
 
-std::optional<Fault> FaultQueue::take() {
+Fault Fault::forQuery(std::string queryKey) const {
+    Fault f = *this;
+    f.onlyFor = std::move(queryKey);
+    return f;
+}
+
+std::optional<Fault> FaultQueue::take(const std::string& queryKey) {
     if (faults_.empty()) return std::nullopt;
+    const std::string& onlyFor = faults_.front().second.onlyFor;
+    if (!onlyFor.empty() && onlyFor != queryKey) return std::nullopt;
     Fault fault = faults_.front().second;
     if (--faults_.front().first <= 0) faults_.pop_front();
     return fault;

@@ -14,7 +14,8 @@ namespace pelikon::emulator {
 class FaultQueue {
   public:
     void push(int count, Fault fault);
-    std::optional<Fault> take();  // the fault for the next gateway request, if any
+    // The fault for the next gateway request, whose query starts with `queryKey`, if any.
+    std::optional<Fault> take(const std::string& queryKey = {});
     void clear() { faults_.clear(); }
     int pending() const;
 

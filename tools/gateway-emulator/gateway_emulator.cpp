@@ -147,7 +147,8 @@ struct GatewayEmulator::Impl {
         long id = 0;
         {
             std::lock_guard lock(mutex);
-            if (path == kGatewayPath) fault = faults.take();
+            if (path == kGatewayPath)
+                fault = faults.take(params.empty() ? std::string() : params.front().key);
             if (fault) record.fault = fault->kind;
             if (fault && fault->kind == FaultKind::Redirect) faults.redirectCookie = fault->cookie;
             redirectCookie = faults.redirectCookie;

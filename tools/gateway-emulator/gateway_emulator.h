@@ -59,6 +59,9 @@ struct Fault {
     std::size_t sent = 0;  // Truncated: how many body bytes actually go out
     std::chrono::milliseconds every{0};  // Drip: the pause before each byte
     bool ownBody = false;                // Drip: `body` instead of the normal reply
+    // When set, the fault waits for a request whose query starts with this key ("log1" for a
+    // transfer); requests of other queries pass it by and meet the faults behind it neither.
+    std::string onlyFor;
 
     static Fault httpStatus(int code = 500);
     static Fault drop();
@@ -71,6 +74,8 @@ struct Fault {
     static Fault drip(std::chrono::milliseconds every);  // the normal reply
     static Fault drip(std::chrono::milliseconds every, std::string bytes);
     static Fault endless();
+    // This fault for `queryKey` requests only (see onlyFor).
+    Fault forQuery(std::string queryKey) const;
 };
 
 struct Header {

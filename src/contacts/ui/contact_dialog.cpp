@@ -8,11 +8,11 @@
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/digit_filter.h"
+#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
-#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

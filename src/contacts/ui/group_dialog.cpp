@@ -6,11 +6,11 @@
 #include <QShowEvent>
 
 #include "contacts/core/contact_book.h"
+#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
-#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

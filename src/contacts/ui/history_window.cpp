@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "contacts/core/contact_book.h"
+#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
-#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

@@ -12,11 +12,11 @@
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_search.h"
+#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
-#include "widgets/edge_placement.h"
 
 namespace pelikon {
 namespace {

@@ -1,9 +1,8 @@
 #include "gateway/core/sign_in.h"
 
-#include <limits>
-
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
+#include "gateway/core/number_text.h"
 #include "gateway/core/sender_list.h"
 
 namespace pelikon {
@@ -17,25 +16,7 @@ QString noConnectionText() {
 }
 
 int balanceFromReply(const QString& reply) {
-    qsizetype at = 0;
-    while (at < reply.size() && reply[at] == QLatin1Char(' ')) ++at;
-    bool negative = false;
-    if (at < reply.size() && (reply[at] == QLatin1Char('+') || reply[at] == QLatin1Char('-'))) {
-        negative = reply[at] == QLatin1Char('-');
-        ++at;
-    }
-    if (at == reply.size()) return 0;
-    qint64 value = 0;
-    for (; at < reply.size(); ++at) {
-        const QChar c = reply[at];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1) return 0;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return 0;
-    return static_cast<int>(value);
+    return wholeNumber(reply).value_or(0);
 }
 
 int SignIn(GatewayClient& client, const QString& base, const QString& login,

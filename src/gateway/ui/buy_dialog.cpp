@@ -1,11 +1,176 @@
 #include "gateway/ui/buy_dialog.h"
 
-#include "widgets/window_shell.h"
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "base/error.h"
+#include "base/values_in_effect.h"
+#include "gateway/core/currency.h"
+#include "gateway/core/extract_field.h"
+#include "gateway/core/gateway_client.h"
+#include "gateway/core/gateway_query.h"
+#include "gateway/core/number_text.h"
+#include "gateway/core/shop_address.h"
+#include "gateway/ui/digit_keys.h"
+#include "pelikon/build_config.h"
+#include "widgets/icons.h"
+#include "widgets/look.h"
+#include "widgets/message_box.h"
+#include "widgets/web_opener.h"
 
 namespace pelikon {
+namespace {
 
-TForm10::TForm10(QWidget* parent) : QDialog(parent) {
-    setUpUnfinishedWindow(*this, QStringLiteral("TForm10"), QStringLiteral("Покупка SMS"));
+const QString kRoubles = QStringLiteral(" руб.");
+
+QLabel* label(const char* name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+void makeBold(QWidget& widget) {
+    QFont bold = widget.font();
+    bold.setBold(true);
+    widget.setFont(bold);
+}
+
+}  // namespace
+
+TForm10::TForm10(const ProgramObjects& objects, PurchaseContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      objects_(objects),
+      context_(std::move(context)) {
+    setObjectName(QStringLiteral("TForm10"));
+    setWindowTitle(QStringLiteral("Покупка SMS"));
+    buildLayout();
+}
+
+void TForm10::buildLayout() {
+    setFixedSize(360, 205);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("Panel1"));
+    paintWhite(*header);
+    auto* headerRow = new QHBoxLayout(header);
+    auto* picture = new QLabel(header);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(themedIcon(QStringLiteral("mail-send")).pixmap(32, 32));
+    headerRow->addWidget(picture, 0, Qt::AlignTop);
+    auto* headerText = new QVBoxLayout;
+    QLabel* title = label("Label1", QStringLiteral("Покупка SMS"), header);
+    title->setFont(tahoma(19));
+    headerText->addWidget(title);
+    headerText->addWidget(
+        label("Label2", QStringLiteral("Укажите количество приобретаемых SMS"), header));
+    headerRow->addLayout(headerText, 1);
+    layout->addWidget(header);
+
+    auto* priceRow = new QHBoxLayout;
+    QLabel* label3 = label("Label3", QStringLiteral("Цена за один SMS:"), this);
+    Label4 = label("Label4", QStringLiteral("0") + kRoubles, this);
+    makeBold(*Label4);
+    label3->setBuddy(Label4);
+    priceRow->addWidget(label3);
+    priceRow->addWidget(Label4);
+    priceRow->addStretch(1);
+    layout->addLayout(priceRow);
+    layout->addWidget(label("Label6", QStringLiteral("(плюс комиссия платёжной системы)"), this));
+
+    auto* quantity = new QGroupBox(QStringLiteral("Кол-во SMS:"), this);
+    quantity->setObjectName(QStringLiteral("GroupBox1"));
+    auto* quantityRow = new QHBoxLayout(quantity);
+    Edit1 = new QLineEdit(QStringLiteral("1"), quantity);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(4);
+    makeBold(*Edit1);
+    Edit1->installEventFilter(this);
+    Edit1->setAccessibleName(quantity->title());
+    QLabel* label5 = label("Label5", QStringLiteral("шт."), quantity);
+    label5->setBuddy(Edit1);
+    Button1 = new QPushButton(QStringLiteral("Купить"), quantity);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    quantityRow->addWidget(Edit1);
+    quantityRow->addWidget(label5);
+    quantityRow->addStretch(1);
+    quantityRow->addWidget(Button1);
+    layout->addWidget(quantity);
+
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm10::Edit1Change);
+    connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
+}
+
+void TForm10::showEvent(QShowEvent* event) {
+    guarded(this, [this] { FormShow(); });
+    QDialog::showEvent(event);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.center() - rect().center());
+}
+
+void TForm10::keyPressEvent(QKeyEvent* event) {
+    // No cancel button: only the close box closes the dialog.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm10::eventFilter(QObject* watched, QEvent* event) {
+    // Edit1KeyPress: digits and editing keys only.
+    if (watched == Edit1 && isNonDigitKey(*event)) return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm10::FormShow() {
+    const QString reply = objects_.gateway.request(
+        gatewayAddress(objects_.values.gatewayAddress(), {{"price", context_.signedInLogin()}}));
+    if (reply.isEmpty()) {
+        // Nothing to buy at: the dialog closes as soon as its loop runs.
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    Label4->setText(ExtractField(reply, u'|', 1) + kRoubles);
+    // A reply of one field gives that field here too.
+    const QString code = ExtractField(reply, u'|', 2);
+    const std::optional<int> shopCode = wholeNumber(code);
+    if (!shopCode) throw Error(notIntegerText(code));
+    Tag = *shopCode;
+}
+
+void TForm10::Edit1Change() {
+    const QString text = Edit1->text();
+    Button1->setEnabled(!text.isEmpty() && text != QLatin1String("0"));
+}
+
+void TForm10::Button1Click() {
+    guarded(this, [this] { buy(); });
+}
+
+void TForm10::buy() {
+    const QString point = regionalDecimalPoint();
+    // QString::replace goes left to right and does not rescan what it put in.
+    const QString priceText = QString(Label4->text()).replace(kRoubles, QString());
+    const std::optional<Currency> price = readCurrency(priceText, point);
+    if (!price) throw Error(notFloatingPointText(priceText));
+    const QString quantityText = Edit1->text();
+    const std::optional<int> quantity = wholeNumber(quantityText);
+    if (!quantity) throw Error(notIntegerText(quantityText));
+    // A total beyond four-place money cannot be paid either; the price is what makes it so.
+    const std::optional<Currency> total = multiplied(*price, *quantity);
+    if (!total) throw Error(notFloatingPointText(priceText));
+
+    openWebAddress(shopAddress(QString::fromUtf8(build::kServiceUrl), shortestText(*total, point),
+                               Tag, context_.signedInLogin()));
+    accept();
 }
 
 }  // namespace pelikon

@@ -22,6 +22,7 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/wait_cursor.h"
 
 namespace pelikon {
 namespace {
@@ -30,15 +31,6 @@ const QString kMailWillCome = QStringLiteral(
     "На указанный e-mail через несколько минут придёт пароль для доступа к системе.");
 const QString kUseRecovery = QStringLiteral(
     "Если Вы являетесь владельцем данного e-mail, воспользуйтесь востановлением пароля!");
-
-// The wait cursor for as long as a handler runs, restored however it ends.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
