@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,9 @@
 
 namespace pelikon {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 // An autostart folder of the test's own; the entry is the file "pelko.desktop" in it.
 class AutostartTest : public ::testing::Test {
@@ -129,12 +133,8 @@ TEST_F(AutostartTest, UnwritableFolderFailsNamingTheEntry) {
     SettingsStore store = storeFor(QStringLiteral("/opt/pelko"));
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        try {
-            store.SetAutostart(on);
-            ADD_FAILURE() << "no StoreError";
-        } catch (const StoreError& e) {
-            EXPECT_TRUE(e.text().contains(entry())) << e.what();
-        }
+        EXPECT_THAT([&] { store.SetAutostart(on); },
+                    ThrowsMessage<StoreError>(HasSubstr(entry().toStdString())));
     }
     EXPECT_FALSE(store.IsAutostartOn());
 }

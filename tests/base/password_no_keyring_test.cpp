@@ -1,4 +1,6 @@
 // No keyring at all: the session bus address leads nowhere.
+#include <gmock/gmock.h>
+
 #include <QTemporaryDir>
 
 #include "base/password_vault.h"
@@ -7,6 +9,11 @@
 
 namespace pelikon::test {
 namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::ThrowsMessage;
 
 class PasswordNoKeyringTest : public StoreFixture {
   protected:
@@ -31,14 +38,10 @@ TEST_F(PasswordNoKeyringTest, KeyringFailsAtOnceRatherThanTimingOut) {
 
 TEST_F(PasswordNoKeyringTest, PasswordIsNotStoredAndTheUserIsToldWhy) {
     writeFile("[General]\nlogin=user@example.org\n");
-    try {
-        store_.WriteString(section_, "pasw", "new-secret");
-        ADD_FAILURE() << "no StoreError";
-    } catch (const StoreError& e) {
-        EXPECT_TRUE(e.text().startsWith("Пароль")) << e.what();
-        EXPECT_TRUE(e.text().contains("«pasw»")) << e.what();
-        EXPECT_TRUE(e.text().contains("хранилище паролей системы недоступно")) << e.what();
-    }
+    EXPECT_THAT(
+        [&] { store_.WriteString(section_, "pasw", "new-secret"); },
+        ThrowsMessage<StoreError>(AllOf(StartsWith("Пароль"), HasSubstr("«pasw»"),
+                                        HasSubstr("хранилище паролей системы недоступно"))));
     EXPECT_FALSE(fileBytes().contains("secret"));
     EXPECT_EQ(store_.ReadString(section_, "pasw", "none"), "none");
 

@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include <climits>
 #include <functional>
 
@@ -8,6 +10,9 @@
 namespace pelikon::test {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 using SettingsStoreTest = StoreFixture;
 
 // The lines of the settings file, to see exactly what text a value was stored as.
@@ -155,13 +160,9 @@ TEST_F(SettingsStoreTest, UnwritableStoreFailsNamingTheValueAndTheFile) {
     };
     for (const auto& c : writes) {
         SCOPED_TRACE(c.name.toStdString());
-        try {
-            c.write(store_, c.name);
-            ADD_FAILURE() << "no StoreError";
-        } catch (const StoreError& e) {
-            EXPECT_TRUE(e.text().contains(u'«' + c.name + u'»')) << e.what();
-            EXPECT_TRUE(e.text().contains(file())) << e.what();
-        }
+        EXPECT_THAT([&] { c.write(store_, c.name); },
+                    ThrowsMessage<StoreError>(AllOf(HasSubstr((u'«' + c.name + u'»').toStdString()),
+                                                    HasSubstr(file().toStdString()))));
     }
     // Nor can it be read: that is not a missing value.
     EXPECT_THROW(store_.ReadString(section_, "login", ""), StoreError);
@@ -185,12 +186,8 @@ TEST_F(SettingsStoreTest, ValueThatIsNotTextFailsNamingIt) {
     };
     for (const auto& c : reads) {
         SCOPED_TRACE(c.name.toStdString());
-        try {
-            c.read(c.name);
-            ADD_FAILURE() << "no StoreError";
-        } catch (const StoreError& e) {
-            EXPECT_TRUE(e.text().contains(u'«' + c.name + u'»')) << e.what();
-        }
+        EXPECT_THAT([&] { c.read(c.name); },
+                    ThrowsMessage<StoreError>(HasSubstr((u'«' + c.name + u'»').toStdString())));
     }
     // The other values are unharmed, and rewriting a bad value mends it.
     EXPECT_EQ(store_.ReadString(section_, "web", ""), "http://fine.example");
@@ -203,12 +200,8 @@ TEST_F(SettingsStoreTest, DamagedFileFailsEveryOperationUntilItChanges) {
     writeFile(damaged);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        try {
-            store_.ReadString(section_, "login", "");
-            ADD_FAILURE() << "no StoreError";
-        } catch (const StoreError& e) {
-            EXPECT_TRUE(e.text().contains(file())) << e.what();
-        }
+        EXPECT_THAT([&] { store_.ReadString(section_, "login", ""); },
+                    ThrowsMessage<StoreError>(HasSubstr(file().toStdString())));
     }
     EXPECT_THROW(store_.WriteString(section_, "login", "other@example.org"), StoreError);
     EXPECT_EQ(fileBytes(), damaged);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -11,6 +12,8 @@ namespace {
 
 using test::BookTest;
 using test::DiskProbe;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 // Records the book's signals in the order they come.
 struct SignalLog {
@@ -110,25 +113,16 @@ TEST_F(ContactBookExecute, TextsLongerThan255CharactersAreRefusedByTheEngine) {
             EXPECT_NO_THROW(book.execute(c.statement, c.params));
             EXPECT_EQ(countRows(), before + 1);
         } else {
-            try {
-                book.execute(c.statement, c.params);
-                ADD_FAILURE() << "accepted an over-long text";
-            } catch (const BookError& e) {
-                EXPECT_TRUE(e.text().contains(QStringLiteral("CHECK constraint failed")))
-                    << e.what();
-            }
+            EXPECT_THAT([&] { book.execute(c.statement, c.params); },
+                        ThrowsMessage<BookError>(HasSubstr("CHECK constraint failed")));
             EXPECT_EQ(countRows(), before);
         }
     }
 }
 
 TEST_F(ContactBookExecute, AStatementTheEngineCannotPrepareRaisesItsText) {
-    try {
-        book.execute(QStringLiteral("INSERT INTO nowhere VALUES (?)"), {1});
-        FAIL() << "ran a statement on a missing table";
-    } catch (const BookError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("no such table: nowhere"))) << e.what();
-    }
+    EXPECT_THAT([&] { book.execute(QStringLiteral("INSERT INTO nowhere VALUES (?)"), {1}); },
+                ThrowsMessage<BookError>(HasSubstr("no such table: nowhere")));
 }
 
 // Rows interleaved as a user adds them: contacts of two groups mixed, and an empty group.

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -13,6 +14,8 @@ namespace {
 
 using test::BookTest;
 using test::DiskProbe;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 // A book with every kind of row the delete rules tell apart. Each row has a key of its own, so
 // the outcome reads as the list of rows left on disk.
@@ -132,12 +135,8 @@ TEST_F(ContactBookDelete, ARefusalRaisesTheEngineTextAndLeavesTheCursorAlone) {
     int reopened = 0;
     QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
 
-    try {
-        book.deleteCurrent();
-        FAIL() << "the trigger did not stop the delete";
-    } catch (const BookError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("удаление запрещено"))) << e.what();
-    }
+    EXPECT_THAT([&] { book.deleteCurrent(); },
+                ThrowsMessage<BookError>(HasSubstr("удаление запрещено")));
     EXPECT_EQ(reopened, 0);
     EXPECT_EQ(book.current()->id, ids["Друзья"]);
     EXPECT_EQ(DiskProbe(path).names(), before);

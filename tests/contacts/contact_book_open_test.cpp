@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,9 @@ namespace pelikon {
 namespace {
 
 using test::DiskProbe;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -120,13 +124,10 @@ TEST_P(ContactBookForeignFile, IsReportedWithItsPathAndLeftUntouched) {
     const QByteArray before = readAll(path);
 
     ContactBook book;
-    try {
-        book.open(path);
-        FAIL() << "opened a file that is not a book";
-    } catch (const BookError& e) {
-        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(path))) << e.what();
-        EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().engineSays))) << e.what();
-    }
+    EXPECT_THAT(
+        [&] { book.open(path); },
+        ThrowsMessage<BookError>(AllOf(HasSubstr(QDir::toNativeSeparators(path).toStdString()),
+                                       HasSubstr(GetParam().engineSays))));
     EXPECT_FALSE(book.isOpen());
     EXPECT_FALSE(book.current().has_value());
     EXPECT_EQ(readAll(path), before);
@@ -272,12 +273,9 @@ TEST(ContactBookOpen, AFailedOpenNamesTheFileAndLeavesTheBookClosed) {
     int reopened = 0;
     QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
 
-    try {
-        book.open(unreachable);
-        FAIL() << "opened a book in a folder that cannot exist";
-    } catch (const BookError& e) {
-        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(unreachable))) << e.what();
-    }
+    EXPECT_THAT(
+        [&] { book.open(unreachable); },
+        ThrowsMessage<BookError>(HasSubstr(QDir::toNativeSeparators(unreachable).toStdString())));
     // The previous book is closed, and the tree was told so it can empty itself.
     EXPECT_FALSE(book.isOpen());
     EXPECT_EQ(book.recordCount(), 0);

@@ -1,4 +1,5 @@
 // The gateway's texts: field extraction, the balance in a sign-in reply, request addresses.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/error.h"
@@ -10,6 +11,9 @@
 
 namespace pelikon {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 TEST(ExtractField, FollowsTheFieldRules) {
     struct Case {
@@ -93,12 +97,13 @@ TEST(GatewayAddress, EncodesEachValueAsPercentEncodedWindows1251) {
 
 TEST(GatewayAddress, RefusesACharacterWindows1251CannotCarry) {
     for (const char* value : {"日本", "smile 😀", "Ω"}) {
-        try {
-            gatewayAddress(QStringLiteral("http://gw.test"), {{"login", QString::fromUtf8(value)}});
-            ADD_FAILURE() << value << " was sent altered";
-        } catch (const Error& error) {
-            EXPECT_TRUE(error.text().contains(QStringLiteral("нельзя передать"))) << value;
-        }
+        SCOPED_TRACE(value);
+        EXPECT_THAT(
+            [&] {
+                gatewayAddress(QStringLiteral("http://gw.test"),
+                               {{"login", QString::fromUtf8(value)}});
+            },
+            ThrowsMessage<Error>(HasSubstr("нельзя передать")));
     }
     EXPECT_EQ(firstUnencodable(QStringLiteral("Привет, мир! №1")), QChar());
     EXPECT_EQ(firstUnencodable(QStringLiteral("ab日c")), QChar(u'日'));

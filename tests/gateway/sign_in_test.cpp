@@ -60,12 +60,17 @@ TEST_F(SignInTest, ResultFollowsTheReply) {
         int result;
         QStringList messages;
     };
+    // How a reply reads as a balance is the parser's own table; here, what sign-in adds: the
+    // refusal and the missing reply, which results are shown, and that the reply reaches the
+    // parser as it came (not trimmed, raw bytes and all).
     const Case cases[] = {
-        {"150", 150, {}},        {"0", 0, {}},
-        {"150\r\n", 0, {}},      {"<html><body><h1>Service</h1></body></html>", 0, {}},
-        {"-3", -3, {}},          {"ERR1", 0, {}},
-        {"err1", -1, {refused}}, {"", -2, {noReply}},
-        {"99999999999", 0, {}},  {std::string("\x00\xff\x13junk", 7), 0, {}},
+        {"150", 150, {}},
+        {"150\r\n", 0, {}},
+        {"-3", -3, {}},
+        {"ERR1", 0, {}},
+        {"err1", -1, {refused}},
+        {"", -2, {noReply}},
+        {std::string("\x00\xff\x13junk", 7), 0, {}},
     };
     for (const Case& c : cases) {
         shown_.clear();
@@ -99,26 +104,26 @@ TEST_F(SignInTest, ALoginWithQuerySignsAndCyrillicArrivesExactly) {
 }
 
 TEST_F(SignInTest, TheSenderNamesAreAskedForAfterEveryResult) {
+    // How a reply becomes names is the list's own table; here, that the reply reaches it after a
+    // refusal as after a balance, and that an empty reply keeps the names.
     struct Case {
-        std::string reply;
+        std::string signInReply;
+        int result;
+        std::string namesReply;
         QStringList names;
     };
     const Case cases[] = {
-        {"A|B|C", {"A", "B", "C"}}, {"A|B|C|", {"A", "B", "C"}}, {"A||B", {"A", "B"}},
-        {"|A|B", {"A", "B"}},       {"A|B|A", {"A", "B"}},       {"A|BA|C", {"A", "BA", "C"}},
-        {"Info", {"Info"}},
+        {"err1", -1, "A|B|A", {"A", "B"}},
+        {"7", 7, "Info", {"Info"}},
+        {"7", 7, "", {"Info"}},
     };
     for (const Case& c : cases) {
-        server_->failNext(1, Fault::fixedBody("err1"));
-        server_->failNext(1, Fault::fixedBody(c.reply));
-        EXPECT_EQ(signIn(), -1);
-        EXPECT_EQ(senders_.names(), c.names) << c.reply;
+        SCOPED_TRACE(c.signInReply + " / " + c.namesReply);
+        server_->failNext(1, Fault::fixedBody(c.signInReply));
+        server_->failNext(1, Fault::fixedBody(c.namesReply));
+        EXPECT_EQ(signIn(), c.result);
+        EXPECT_EQ(senders_.names(), c.names);
     }
-    // An empty reply keeps the names.
-    server_->failNext(1, Fault::fixedBody("7"));
-    server_->failNext(1, Fault::fixedBody(""));
-    EXPECT_EQ(signIn(), 7);
-    EXPECT_EQ(senders_.names(), (QStringList{"Info"}));
 }
 
 TEST_F(SignInTest, TheStoredSenderPositionIsSelected) {

@@ -1,6 +1,7 @@
 // The main window: size and place, hiding and ending, the tray, the commands and the tree.
 #include "app/main_window.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -34,6 +35,8 @@ namespace pelikon {
 namespace {
 
 using test::control;
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -275,12 +278,8 @@ TEST_F(MainWindowTest, ABookThatCannotBeOpenedIsReportedByName) {
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write("this is not a contact book, just some text that is long enough");
     }
-    try {
-        ProgramWindows windows(options());
-        FAIL() << "a foreign file opened as a book";
-    } catch (const BookError& error) {
-        EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
-    }
+    EXPECT_THAT([&] { ProgramWindows windows(options()); },
+                ThrowsMessage<BookError>(HasSubstr(path.toStdString())));
 }
 
 }  // namespace

@@ -345,27 +345,16 @@ TEST_F(SettingsDialogTest, TheFieldsAreTheValuesInEffect) {
 }
 
 TEST_F(SettingsDialogTest, GatewayFieldsTakeOnlyWhatWindows1251Holds) {
+    // Which characters get in is the filter's own test; here, that each gateway field has it.
     auto windows = start();
     TForm4& form = dialog(*windows);
-    const struct {
-        QLineEdit* field;
-        QString before;
-        QString inserted;
-        QString after;
-    } cases[] = {
-        {control<QLineEdit>(form, "Edit1"), "", "иван@почта.рф", "иван@почта.рф"},
-        {control<QLineEdit>(form, "Edit1"), "ivan", "😀", "ivan"},
-        {control<QLineEdit>(form, "Edit2"), "", "пароль€№", "пароль€№"},
-        {control<QLineEdit>(form, "Edit2"), "ab", "密码", "ab"},
-        {control<QLineEdit>(form, "Edit4"), "http://", "шлюз.рф", "http://шлюз.рф"},
-        {control<QLineEdit>(form, "Edit4"), "http://", "müller.example", "http://"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.inserted.toStdString());
-        c.field->setText(c.before);
-        c.field->end(false);
-        c.field->insert(c.inserted);
-        EXPECT_EQ(c.field->text(), c.after);
+    for (const char* name : {"Edit1", "Edit2", "Edit4"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* field = control<QLineEdit>(form, name);
+        field->clear();
+        field->insert(QStringLiteral("Иван"));
+        field->insert(QStringLiteral("日本"));
+        EXPECT_EQ(field->text(), QStringLiteral("Иван"));
     }
 }
 

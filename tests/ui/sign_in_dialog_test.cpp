@@ -343,6 +343,7 @@ TEST_F(SignInDialogTest, ThePasswordShowsAsStars) {
 }
 
 TEST_F(SignInDialogTest, FieldsTakeOnlyWhatTheGatewayCanCarry) {
+    // Which characters get in is the filter's own test; here, that each field has it.
     TForm6& dialog = start();
     for (QLineEdit* field :
          {control<QLineEdit>(dialog, "Edit1"), control<QLineEdit>(dialog, "Edit2"),
