@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "support/x_desktop.h"
 
@@ -38,12 +39,23 @@ int main(int argc, char** argv) {
         std::cerr << "No X server for the tests: " << server.error().toStdString() << '\n';
         return 1;
     }
-    if (!server.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")})) {
+    QProcess* manager = server.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!manager) {
         std::cerr << server.error().toStdString() << '\n';
         return 1;
     }
-    if (!server.waitFor([&] { return server.hasWindowManager(); })) {
+    const bool managed = server.waitFor(
+        [&] { return manager->state() == QProcess::NotRunning || server.hasWindowManager(); });
+    if (!managed || manager->state() == QProcess::NotRunning) {
         std::cerr << "The window manager never came up on " << server.display().toStdString()
+                  << (manager->state() == QProcess::NotRunning
+                          ? " (it ended with status " + std::to_string(manager->exitCode()) + ')'
+                          : std::string(" (it still runs)"))
+                  << "; the root window says: "
+                  << server
+                         .run(QStringLiteral("xprop"),
+                              {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                         .toStdString()
                   << '\n';
         return 1;
     }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace pelikon::test {
 // A private X server for tests of what only a real display shows: window-manager frames and
 // placement, the system tray. Xvfb picks a free display number itself (-displayfd) and says it
 // once it accepts clients. Programs started on it through start() (a window manager, a tray
-// host) end with it; run() runs a short utility such as xwininfo to completion. Everything waits for a state, each wait capped only so that a
-// broken setup fails instead of hanging.
+// host) end with it; run() runs a short utility such as xwininfo to completion. Everything waits
+// for a state, each wait capped only so that a broken setup fails instead of hanging.
 class XServer {
   public:
     // Generous: a loaded machine may take long to start a server or a client.
@@ -102,11 +103,15 @@ class XServer {
     }
 
     // Runs a short X utility on this display and returns what it printed.
+    // What failed shows in the test's log.
     QString run(const QString& program, const QStringList& arguments) const {
         QProcess process;
         process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, arguments);
         if (!process.waitForFinished(kStartCapMs)) {
+            std::cerr << program.toStdString() << ": " << process.errorString().toStdString()
+                      << '\n';
             process.kill();
             process.waitForFinished();
             return {};
