@@ -44,11 +44,12 @@ int main(int argc, char** argv) {
         std::cerr << server.error().toStdString() << '\n';
         return 1;
     }
-    const bool managed = server.waitFor(
-        [&] { return manager->state() == QProcess::NotRunning || server.hasWindowManager(); });
-    if (!managed || manager->state() == QProcess::NotRunning) {
+    using pelikon::test::XServer;
+    const bool managed =
+        server.waitFor([&] { return XServer::ended(*manager) || server.hasWindowManager(); });
+    if (!managed || XServer::ended(*manager)) {
         std::cerr << "The window manager never came up on " << server.display().toStdString()
-                  << (manager->state() == QProcess::NotRunning
+                  << (XServer::ended(*manager)
                           ? " (it ended with status " + std::to_string(manager->exitCode()) + ')'
                           : std::string(" (it still runs)"))
                   << "; the root window says: "

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -31,7 +32,11 @@ class XServer {
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                               QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"),
+                              // Without it the server resets whenever its last client leaves,
+                              // and a client connecting meanwhile is turned away: a short
+                              // utility such as xprop would then keep the window manager out.
+                              QStringLiteral("-noreset")});
         // Its complaints go to the test's own log; only the display number is read.
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.start();
@@ -81,8 +86,8 @@ class XServer {
         process->setProcessEnvironment(environment());
         process->setProgram(program);
         process->setArguments(arguments);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
+        // Their messages go to the test's own log.
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start();
         if (!process->waitForStarted(kStartCapMs)) {
             error_ = program + QStringLiteral(" did not start: ") + process->errorString();
@@ -92,8 +97,28 @@ class XServer {
         return clients_.back().get();
     }
 
+    // Whether a client started here has ended; it needs no event loop to tell.
+    static bool ended(QProcess& process) {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(0);
+    }
+
+    // The clients started here that ended without being stopped, with how they ended: a window
+    // manager or tray host that went away explains a window left unframed or an icon undocked.
+    QStringList endedClients() const {
+        QStringList ended;
+        for (const auto& client : clients_) {
+            if (stopped_.contains(client.get()) || !XServer::ended(*client)) continue;
+            ended << client->program() +
+                         (client->exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral(" crashed")
+                              : QStringLiteral(" ended with status %1").arg(client->exitCode()));
+        }
+        return ended;
+    }
+
     // Ends a client started here and waits for it to be gone.
-    static void stop(QProcess& process) {
+    void stop(QProcess& process) {
+        stopped_.insert(&process);
         if (process.state() == QProcess::NotRunning) return;
         process.terminate();
         if (!process.waitForFinished(kStartCapMs)) {
@@ -206,6 +231,7 @@ class XServer {
     QString display_;
     QString error_;
     std::vector<std::unique_ptr<QProcess>> clients_;
+    QSet<const QProcess*> stopped_;
 };
 
 }  // namespace pelikon::test

@@ -47,6 +47,10 @@ class DesktopTest : public ::testing::Test {
         return trayHolds().contains(QGuiApplication::applicationDisplayName());
     }
 
+    // The window manager (and a tray host a test did not stop) stayed up all along: without
+    // it the checks above say little.
+    void TearDown() override { EXPECT_EQ(desktop().endedClients(), QStringList()); }
+
     test::TempSettings settings_;
     QTemporaryDir data_;
     test::BoxRecorder boxes_;
@@ -89,7 +93,7 @@ TEST_F(DesktopTest, TheIconComesBackWithARestartedTray) {
         << "the icon never docked: " << ::testing::PrintToString(trayHolds());
 
     // The panel goes: nothing could bring the hidden window back but a second start.
-    test::XServer::stop(*host);
+    desktop().stop(*host);
     ASSERT_TRUE(QTest::qWaitFor([] { return !trayThere(); }, kCapMs));
     EXPECT_FALSE(form.trayAvailable());
     form.bringForward();
@@ -130,7 +134,13 @@ TEST_F(DesktopTest, WindowsArePlacedByTheirFrames) {
             kCapMs);
         EXPECT_TRUE(placed) << c.name << ": frame " << ::testing::PrintToString(outer) << ", inner "
                             << ::testing::PrintToString(c.window->geometry()) << ", screen "
-                            << ::testing::PrintToString(screen);
+                            << ::testing::PrintToString(screen) << ", map state"
+                            << desktop()
+                                   .run(QStringLiteral("xwininfo"),
+                                        {QStringLiteral("-id"), QString::number(c.window->winId())})
+                                   .section(QStringLiteral("Map State:"), 1, 1)
+                                   .section(QLatin1Char('\n'), 0, 0)
+                                   .toStdString();
         // The frame is the whole window: the inner one lies within it.
         EXPECT_TRUE(outer.contains(c.window->geometry())) << c.name;
     }
