@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon
   adwaita-icon-theme hicolor-icon-theme
+  xvfb openbox trayer x11-utils xdotool
 )
 
 missing=()

@@ -2,11 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -30,7 +29,9 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placement.h"
 #include "widgets/web_opener.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -89,7 +90,10 @@ void TForm1::FormCreate() {
                      objects_.settings.Read(settings::kHeight));
     });
     resize(size);
-    placeBottomRight();
+    // At the bottom right by the outer size, every start; the position is never stored.
+    new WindowPlacer(*this, [](const QRect& screen, const QSize& inner, const QMargins& frame) {
+        return rightEdgeFramePosition(screen, inner, frame, kBottomGap);
+    });
 
     Image1->setToolTip(bannerHint());
     Image3->setToolTip(bannerHint());
@@ -97,13 +101,6 @@ void TForm1::FormCreate() {
 
 void TForm1::attachWindows(const ProgramDialogs& windows) {
     windows_ = windows;
-}
-
-void TForm1::placeBottomRight() {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.x() + screen.width() - outer.width(),
-         screen.y() + screen.height() - outer.height() - kBottomGap);
 }
 
 void TForm1::buildBanner() {
@@ -310,7 +307,14 @@ void TForm1::buildTray() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick && N1->isEnabled()) N1Click();
             });
-    if (options_.trayAvailable) CoolTrayIcon1->show();
+    // Shown whether or not a tray is there now: the icon docks into a tray that comes later
+    // (the program started with the desktop, before its panel) or comes back after a restart.
+    CoolTrayIcon1->show();
+}
+
+bool TForm1::trayAvailable() const {
+    if (options_.trayAvailable) return *options_.trayAvailable;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TForm1::setTrayCommandsEnabled(bool enabled) {
@@ -353,7 +357,7 @@ void TForm1::storeSize() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     storeSize();
-    if (!ExitRequested && options_.trayAvailable) {
+    if (!ExitRequested && trayAvailable()) {
         event->ignore();
         hide();
         return;
@@ -365,7 +369,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Minimising leaves only the tray icon.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && options_.trayAvailable)
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable())
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             hide();
@@ -381,10 +385,13 @@ void TForm1::N1Click() {
 
 void TForm1::bringForward() {
     // Like a second start on the desktop: a visible window comes to the front, a hidden one
-    // stays in the tray.
-    if (!isVisible()) return;
-    raise();
-    activateWindow();
+    // stays in the tray. With the tray gone meanwhile, the window is the only way in: it shows.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    } else if (!trayAvailable()) {
+        N1Click();
+    }
 }
 
 void TForm1::N4Click() {

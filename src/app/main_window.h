@@ -3,6 +3,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "base/program_objects.h"
 
@@ -46,9 +47,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     struct Options {
-        // Without a system tray nothing could reach a hidden window: it is shown at start and
-        // closing it ends the program.
-        bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+        // Whether the desktop has a system tray. Unset, the desktop is asked each time it
+        // matters; tests set it to have one or not whatever the display offers.
+        std::optional<bool> trayAvailable;
     };
 
     // Sizes and places the window from the stored size; the contact tree follows the book.
@@ -57,7 +58,10 @@ class TForm1 : public QWidget {
 
     void attachWindows(const ProgramDialogs& windows);
 
-    bool trayAvailable() const { return options_.trayAvailable; }
+    // Without a system tray nothing could reach a hidden window: it is shown at start and
+    // closing it ends the program. A tray may come (or go) at any time, so this is asked when it
+    // matters, never remembered.
+    bool trayAvailable() const;
     // The signed-in login, "не подключен" before the first sign-in.
     QString signedInLogin() const;
 
@@ -120,7 +124,6 @@ class TForm1 : public QWidget {
     QAction* addCommand(const QString& name, const QString& text, const QString& icon,
                         void (TForm1::*handler)());
     void storeSize();
-    void placeBottomRight();
 
     ProgramObjects objects_;
     Options options_;

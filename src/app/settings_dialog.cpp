@@ -2,11 +2,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 
 #include "base/settings_store.h"
@@ -19,6 +17,8 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
+#include "widgets/placement.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -161,12 +161,9 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::placeAtRightEdge() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + area.width() - outer.width(),
-         area.y() + area.height() - outer.height() - kBottomGap);
+    new WindowPlacer(*this, [](const QRect& screen, const QSize& inner, const QMargins& frame) {
+        return rightEdgeFramePosition(screen, inner, frame, kBottomGap);
+    });
 }
 
 void TForm4::loadValuesInEffect() {

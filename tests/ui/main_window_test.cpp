@@ -155,6 +155,16 @@ TEST_F(MainWindowTest, WithoutTrayTheWindowShowsAndClosingEnds) {
     EXPECT_EQ(storedRaw(QStringLiteral("Width")), QStringLiteral("322"));
 }
 
+TEST_F(MainWindowTest, ASecondStartShowsAHiddenWindowOnlyWhenNoTrayCouldBringItBack) {
+    for (const bool tray : {true, false}) {
+        ProgramWindows windows(options(tray));
+        TForm1& form = windows.main();
+        ASSERT_FALSE(form.isVisible());
+        form.bringForward();
+        EXPECT_EQ(form.isVisible(), !tray) << "tray " << tray;
+    }
+}
+
 TEST_F(MainWindowTest, StartsSignedOutWithTheConnectingHint) {
     ProgramWindows windows(options());
     TForm1& form = windows.main();

@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -22,7 +20,9 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placement.h"
 #include "widgets/wait_cursor.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -181,9 +181,9 @@ void TForm6::FormCreate() {
 void TForm6::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    // Centred on the desktop, every time it opens.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.center() - rect().center());
+    // Centred on the desktop, every time it opens (while the display is being reconfigured
+    // there may be no screen to centre on: it then opens where it was).
+    placeWindow(*this, centredFramePosition);
 }
 
 void TForm6::hideEvent(QHideEvent* event) {
