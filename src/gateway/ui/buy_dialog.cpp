@@ -1,13 +1,11 @@
 #include "gateway/ui/buy_dialog.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +22,9 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placement.h"
 #include "widgets/web_opener.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -114,8 +114,9 @@ void TForm10::buildLayout() {
 void TForm10::showEvent(QShowEvent* event) {
     guarded(this, [this] { FormShow(); });
     QDialog::showEvent(event);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.center() - rect().center());
+    // Centred on the desktop (while the display is being reconfigured there may be no screen
+    // to centre on: it then opens where it was).
+    placeWindow(*this, centredFramePosition);
 }
 
 void TForm10::keyPressEvent(QKeyEvent* event) {

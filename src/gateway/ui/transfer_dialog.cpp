@@ -3,13 +3,11 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -26,7 +24,9 @@
 #include "pelikon/build_config.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placement.h"
 #include "widgets/wait_cursor.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -150,8 +150,9 @@ void TForm8::buildLayout() {
 void TForm8::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.center() - rect().center());
+    // Centred on the desktop (while the display is being reconfigured there may be no screen
+    // to centre on: it then opens where it was).
+    placeWindow(*this, centredFramePosition);
 }
 
 void TForm8::keyPressEvent(QKeyEvent* event) {

@@ -5,12 +5,10 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <algorithm>
@@ -31,6 +29,8 @@
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
+#include "widgets/placement.h"
+#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -275,9 +275,9 @@ void TForm5::RichEdit1Change() {
 
 void TForm5::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred on the desktop, every time it opens.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.center() - rect().center());
+    // Centred on the desktop, every time it opens (while the display is being reconfigured
+    // there may be no screen to centre on: it then opens where it was).
+    placeWindow(*this, centredFramePosition);
     FormShow();
 }
 
