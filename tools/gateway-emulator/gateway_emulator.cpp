@@ -12,6 +12,7 @@
 #include "connection_server.h"
 #include "fault_playback.h"
 #include "gateway_rules.h"
+#include "site_pages.h"
 #include "wire_text.h"
 
 namespace pelikon::emulator {
@@ -92,13 +93,26 @@ struct GatewayEmulator::Impl {
 
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 
-    // The reply the rules give, as bytes on the wire; mail they write is printed if asked.
+    // The reply the rules give, as bytes on the wire; mail they write is printed if asked and
+    // handed to the mail watcher, outside the lock, so the watcher may ask the emulator anything.
     std::string normalReply(const std::vector<Param>& params) {
-        std::lock_guard lock(mutex);
-        const std::size_t mailed = state.mails.size();
-        const std::string text = answerQuery(state, params);
-        if (state.config.printMail)
-            for (std::size_t i = mailed; i < state.mails.size(); ++i) printMail(state.mails[i]);
+        std::vector<Mail> written;
+        std::string text;
+        bool print = false;
+        std::function<void(const Mail&)> watcher;
+        {
+            std::lock_guard lock(mutex);
+            const std::size_t mailed = state.mails.size();
+            text = answerQuery(state, params);
+            written.assign(state.mails.begin() + static_cast<std::ptrdiff_t>(mailed),
+                           state.mails.end());
+            print = state.config.printMail;
+            watcher = state.config.onMail;
+        }
+        for (const Mail& mail : written) {
+            if (print) printMail(mail);
+            if (watcher) watcher(mail);
+        }
         return wire::toWindows1251(text);
     }
 
@@ -135,6 +149,18 @@ struct GatewayEmulator::Impl {
             }
             res.status = error.empty() ? 200 : 400;
             res.set_content(error.empty() ? "ok" : "err: " + error, "text/plain; charset=utf-8");
+            return;
+        }
+
+        // The service's web pages are no gateway traffic: answered, never recorded.
+        if (path == kSitePagePath) {
+            if (const std::optional<std::string> page = sitePage(params)) {
+                res.status = 200;
+                res.set_content(*page, "text/html; charset=utf-8");
+            } else {
+                res.status = 404;
+                res.set_content("no such page", "text/plain; charset=utf-8");
+            }
             return;
         }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ struct Account {
     long long balance = 0;  // in messages
 };
 
+struct Mail {
+    std::string to;
+    std::string subject;
+    std::string body;
+};
+
 struct Config {
     std::vector<Account> accounts;
     std::vector<std::string> senders;  // in the order the sender-names reply lists them
@@ -30,6 +37,8 @@ struct Config {
     bool printMail = true;                 // the mail the gateway would send goes to stdout as well
     bool logRequests = false;              // one line per request on stdout
     std::chrono::seconds idleTimeout{30};  // an idle kept-alive connection is closed after this
+    // Told of each mail the gateway writes, on the server's thread, before the reply goes out.
+    std::function<void(const Mail&)> onMail;
 
     // The demo account demo@pelikon.example (password demo, 100 messages) and the senders
     // Pelikon, Info and SMS.
@@ -117,12 +126,6 @@ struct SentMessage {
     std::string text;        // with the client's "*1" and "*2" turned back into "?" and "="
     std::string wireText;    // as it arrived
     long long smsCount = 0;  // what the account was charged
-};
-
-struct Mail {
-    std::string to;
-    std::string subject;
-    std::string body;
 };
 
 class GatewayEmulator {
