@@ -1,7 +1,12 @@
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "app/app_log.h"
+#include "app/demo_run.h"
 #include "app/program_windows.h"
+#include "app/self_check.h"
 #include "app/single_instance.h"
 #include "app/startup_options.h"
 #include "base/base_log.h"
@@ -34,17 +39,29 @@ int main(int argc, char* argv[]) {
         return answer(early.text, stdout, 0);
 
     // Diagnostics from the very start, the single-instance check included.
-    if (rawArguments(argc, argv).contains(QStringLiteral("--verbose")))
-        pelikon::enableVerboseLogging();
+    const QStringList raw = rawArguments(argc, argv);
+    if (raw.contains(QStringLiteral("--verbose"))) pelikon::enableVerboseLogging();
+
+    // The demo's self-check runs beside anything else: no window on screen, and a scratch
+    // profile in folders of its own, gone when it ends.
+    std::unique_ptr<QTemporaryDir> scratch;
+    if (raw.contains(QStringLiteral("--self-check"))) {
+        scratch = std::make_unique<QTemporaryDir>();
+        if (!scratch->isValid()) return answer(scratch->errorString() + u'\n', stderr, 1);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch->filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(scratch->filePath(QStringLiteral("data"))));
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelikon"));
     QApplication::setOrganizationName(QStringLiteral("Orlund"));
     QApplication::setApplicationVersion(QString::fromLatin1(pelikon::build::kVersion));
 
-    // One running program per user, checked before anything is read or opened.
+    // One running program per user, the demo included, checked before anything is read or
+    // opened.
     pelikon::SingleInstance instance(pelikon::SingleInstance::defaultDirectory());
-    if (!instance.claim()) return 0;
+    if (!scratch && !instance.claim()) return 0;
 
     // Read again without the window system's own options, which the application took out.
     const pelikon::CommandLine command = pelikon::readCommandLine(QApplication::arguments());
@@ -60,15 +77,40 @@ int main(int argc, char* argv[]) {
     pelikon::ProgramWindows::Options options;
     options.databasePath = startup.databasePath;
 
+    std::unique_ptr<pelikon::DemoRun> demo;
     std::unique_ptr<pelikon::ProgramWindows> windows;
     try {
+        if (startup.demo) {
+            pelikon::DemoRun::Options demoOptions;
+            demoOptions.reset = startup.reset;
+            // Never the keyring entry of the user's own demo.
+            if (scratch) demoOptions.keyringService = QStringLiteral("Pelikon self-check");
+            demo = std::make_unique<pelikon::DemoRun>(demoOptions);
+            options = demo->programOptions();
+        }
         windows = std::make_unique<pelikon::ProgramWindows>(options);
     } catch (const pelikon::Error& error) {
-        pelikon::showError(nullptr, error.text());
+        const QString text = demo ? pelikon::DemoRun::withWayOut(error.text()) : error.text();
+        if (scratch) return answer(QStringLiteral("Самопроверка не пройдена: ") + text + u'\n',
+                                   stderr, 1);
+        pelikon::showError(nullptr, text);
         return 1;
     }
     QObject::connect(&instance, &pelikon::SingleInstance::activationRequested, &windows->main(),
                      &pelikon::TForm1::bringForward);
+
+    std::unique_ptr<pelikon::SelfCheck> check;
+    if (scratch) check = std::make_unique<pelikon::SelfCheck>(*windows, *demo);
     windows->start();
-    return QApplication::exec();
+    if (check) check->start();
+    const int status = QApplication::exec();
+    if (check) {
+        // The scratch profile's password leaves the keyring with it.
+        try {
+            windows->objects().settings.RemoveSection();
+        } catch (const pelikon::Error& error) {
+            qCWarning(pelikon::lcApp).noquote() << "self-check: scratch profile stays:" << error.text();
+        }
+    }
+    return status;
 }

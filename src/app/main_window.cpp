@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings_dialog.h"
+#include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
@@ -50,7 +52,7 @@ QString bannerHint() {
 TForm1::TForm1(const ProgramObjects& objects, Options options)
     : QWidget(nullptr), objects_(objects), options_(options) {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QStringLiteral(" Pelikon"));
+    setWindowTitle(u' ' + objects_.profile.name);
     // A tool window: no task-bar button, a thin caption with a close box, always on top.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -79,7 +81,7 @@ TForm1::TForm1(const ProgramObjects& objects, Options options)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    CoolTrayIcon1->setToolTip(QStringLiteral("Pelikon\nПодключение..."));
+    CoolTrayIcon1->setToolTip(objects_.profile.name + QStringLiteral("\nПодключение..."));
 
     tree_ = new ContactTree(objects_.book, *DTADOTree1, this);
 
@@ -325,7 +327,7 @@ void TForm1::setTrayCommandsEnabled(bool enabled) {
 void TForm1::showAccount(const QString& login, const QString& balanceText) {
     LabelLogin->setText(login);
     LabelBalans->setText(balanceText);
-    CoolTrayIcon1->setToolTip(QStringLiteral("Pelikon\n") + LabelLogin->text() + u'\n' +
+    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + LabelLogin->text() + u'\n' +
                               LabelBalans->text());
 }
 
@@ -395,11 +397,11 @@ void TForm1::bringForward() {
 }
 
 void TForm1::N4Click() {
-    openWebAddress(programPageAddress());
+    openWebAddress(programPageAddress(objects_.profile.webSite));
 }
 
-QString TForm1::programPageAddress() {
-    return QString::fromUtf8(build::kServiceUrl) + QStringLiteral("/page.asp?page=soft&id=345");
+QString TForm1::programPageAddress(const QString& site) {
+    return site + QStringLiteral("/page.asp?page=soft&id=345");
 }
 
 void TForm1::N5Click() {

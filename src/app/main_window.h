@@ -69,8 +69,8 @@ class TForm1 : public QWidget {
 
     // The About box text, line by line.
     static QString aboutText();
-    // The program's page on the service's web site.
-    static QString programPageAddress();
+    // The program's page on the service's web site `site`.
+    static QString programPageAddress(const QString& site);
 
     void N1Click();  // show the main window
     void N4Click();  // open the program page

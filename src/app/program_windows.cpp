@@ -19,7 +19,7 @@
 
 namespace pelikon {
 
-ProgramWindows::ProgramWindows(Options options) {
+ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.profile)) {
     book_ = std::make_unique<ContactBook>();
     book_->open(options.databasePath.isEmpty() ? ContactBook::defaultPath() : options.databasePath);
     settings_ = std::make_unique<SettingsStore>(options.settings);
@@ -27,7 +27,8 @@ ProgramWindows::ProgramWindows(Options options) {
     gateway_ = std::make_unique<GatewayClient>();
     senders_ = std::make_unique<SenderList>();
     objects_ = std::make_unique<ProgramObjects>(
-        ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_});
+        ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_, profile_});
+    if (options.prepare) options.prepare(*objects_);
 
     form1_ = std::make_unique<TForm1>(*objects_, options.main);
     dialogs_.group = new TForm2(*objects_, form1_.get());

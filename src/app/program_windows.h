@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/main_window.h"
 #include "base/program_objects.h"
+#include "base/program_profile.h"
 #include "base/settings_store.h"
 
 namespace pelikon {
@@ -22,6 +24,11 @@ class ProgramWindows {
         QString databasePath;  // empty: the per-user default book
         SettingsStore::Options settings;
         TForm1::Options main;
+        ProgramProfile profile;
+        // Runs once the objects exist and before any window is made, so what it stores is what
+        // the windows read (the demo seeds its profile here). An Error it raises ends the
+        // construction like a book that cannot be opened.
+        std::function<void(const ProgramObjects&)> prepare;
     };
 
     // Creates the objects and the windows; a contact book that cannot be opened raises
@@ -39,6 +46,7 @@ class ProgramWindows {
     void start();
 
   private:
+    ProgramProfile profile_;
     std::unique_ptr<ContactBook> book_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ValuesInEffect> values_;

@@ -23,7 +23,17 @@ CommandLine readCommandLine(const QStringList& arguments) {
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Писать диагностику (попытки запросов, ожидание связки ключей) в stderr."));
-    parser.addOptions({help, version, database, verbose});
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Демо: вся программа без учётной записи и без сети, с эмулятором SMS-шлюза "
+                       "внутри программы и своим демо-профилем (настройки, пароль, контакты)."));
+    const QCommandLineOption reset(
+        QStringLiteral("reset"), QStringLiteral("С --demo: удалить демо-профиль и создать заново."));
+    const QCommandLineOption selfCheck(
+        QStringLiteral("self-check"),
+        QStringLiteral("С --demo: без окон войти, отправить сообщение демо-группе, найти его в "
+                       "истории и завершиться с кодом 0 (иначе 1 и причина в stderr)."));
+    parser.addOptions({help, version, database, verbose, demo, reset, selfCheck});
     const bool parsed = parser.parse(arguments);
 
     // The parser names the program only when an application object exists: the first line is
@@ -44,9 +54,20 @@ CommandLine readCommandLine(const QStringList& arguments) {
     } else if (!parsed) {
         line.request = CommandLine::Request::Wrong;
         line.text = parser.errorText() + u'\n' + usage;
+    } else if ((parser.isSet(reset) || parser.isSet(selfCheck)) && !parser.isSet(demo)) {
+        line.request = CommandLine::Request::Wrong;
+        line.text = QStringLiteral("--reset и --self-check действуют только вместе с --demo.\n") +
+                    usage;
+    } else if (parser.isSet(demo) && parser.isSet(database)) {
+        // The demo keeps its own book; another one would mix demo data into a real book.
+        line.request = CommandLine::Request::Wrong;
+        line.text = QStringLiteral("--database и --demo вместе не используются.\n") + usage;
     } else {
         line.options.databasePath = parser.value(database);
         line.options.verbose = parser.isSet(verbose);
+        line.options.demo = parser.isSet(demo);
+        line.options.reset = parser.isSet(reset);
+        line.options.selfCheck = parser.isSet(selfCheck);
     }
     return line;
 }

@@ -10,6 +10,13 @@ struct StartupOptions {
     QString databasePath;
     // Every Pelikon logging category on (see QT_LOGGING_RULES for finer choices).
     bool verbose = false;
+    // The demo: its own profile and a gateway emulator inside the process.
+    bool demo = false;
+    // With demo: the demo profile is removed and seeded again.
+    bool reset = false;
+    // With demo: a run without windows on screen that signs in, sends to the demo group, finds
+    // the message in the history and ends with the verdict as its exit status.
+    bool selfCheck = false;
 };
 
 // What the program's command line asks for.
@@ -25,7 +32,8 @@ struct CommandLine {
     QString text;
 };
 
-// Reads a command line: --help (-h), --version (-v), --database PATH, --verbose. Needs no
+// Reads a command line: --help (-h), --version (-v), --database PATH, --verbose, --demo with
+// --reset and --self-check. Needs no
 // application object, so help and version can be answered before the window system is reached;
 // --help and
 // --version win over anything else on the line, as the window system's own options (-platform

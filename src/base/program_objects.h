@@ -4,6 +4,7 @@ namespace pelikon {
 
 class ContactBook;
 class GatewayClient;
+struct ProgramProfile;
 class SenderList;
 class SettingsStore;
 class ValuesInEffect;
@@ -17,6 +18,7 @@ struct ProgramObjects {
     ContactBook& book;
     GatewayClient& gateway;
     SenderList& senders;
+    const ProgramProfile& profile;
 };
 
 }  // namespace pelikon

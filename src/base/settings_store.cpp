@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QFile>
 #include <QSettings>
 #include <QVariant>
 #include <utility>
@@ -163,27 +164,27 @@ void SettingsStore::WriteBool(const QString& section, const QString& name, bool 
 }
 
 QString SettingsStore::Read(const TextSetting& setting) const {
-    return ReadString(settings::kSection, setting.name, setting.defaultValue());
+    return ReadString(options_.section, setting.name, setting.defaultValue());
 }
 
 int SettingsStore::Read(const IntegerSetting& setting) const {
-    return ReadInteger(settings::kSection, setting.name, setting.def);
+    return ReadInteger(options_.section, setting.name, setting.def);
 }
 
 bool SettingsStore::Read(const BoolSetting& setting) const {
-    return ReadBool(settings::kSection, setting.name, setting.def);
+    return ReadBool(options_.section, setting.name, setting.def);
 }
 
 void SettingsStore::Write(const TextSetting& setting, const QString& value) {
-    WriteString(settings::kSection, setting.name, value);
+    WriteString(options_.section, setting.name, value);
 }
 
 void SettingsStore::Write(const IntegerSetting& setting, int value) {
-    WriteInteger(settings::kSection, setting.name, value);
+    WriteInteger(options_.section, setting.name, value);
 }
 
 void SettingsStore::Write(const BoolSetting& setting, bool value) {
-    WriteBool(settings::kSection, setting.name, value);
+    WriteBool(options_.section, setting.name, value);
 }
 
 bool SettingsStore::IsAutostartOn() const {
@@ -239,6 +240,18 @@ void SettingsStore::writePassword(const QString& section, const QString& passwor
                 .arg(kPasswordName, stored.reason));
     }
     writeText(section, kPasswordName, passwordMarker());
+}
+
+void SettingsStore::RemoveSection() {
+    const PasswordVault::Result removed = vault_->remove(passwordKey(options_.section));
+    if (!removed.ok() && removed.status != PasswordVault::Status::NotFound) {
+        throw StoreError(QStringLiteral("Пароль не удалён из хранилища паролей системы (%1)")
+                             .arg(removed.reason));
+    }
+    // The file goes whole, also when it is damaged and QSettings could not rewrite it.
+    const QString file = Section(options_.organization, options_.section).fileName();
+    if (QFile::exists(file) && !QFile::remove(file))
+        throw StoreError(QStringLiteral("Не удалось удалить файл настроек %1").arg(file));
 }
 
 QString SettingsStore::passwordKey(const QString& section) const {

@@ -12,14 +12,16 @@ namespace pelikon {
 
 class PasswordVault;
 
-// The program's per-user settings: one section ("pelko") under the organisation "Orlund",
-// every value kept as text (integers in decimal, Booleans "1"/"0"). Reads go to the store
-// each time and writes are stored at once; nothing is cached here. The password `pasw` never
+// The program's per-user settings: one section ("pelko", the demo's "pelko-demo") under the
+// organisation "Orlund", every value kept as text (integers in decimal, Booleans "1"/"0").
+// Reads go to the store each time and writes are stored at once; nothing is cached here. The password `pasw` never
 // reaches the settings file: it lives in the system keyring and the file holds a marker.
 class SettingsStore {
   public:
     struct Options {
         QString organization = QStringLiteral("Orlund");
+        // The section the settings table's entries live in; one settings file each.
+        QString section = settings::kSection;
         // Program started by the autostart entry; empty means this executable.
         QString programPath;
         // Folder of the XDG autostart entry; empty means <XDG config>/autostart.
@@ -49,13 +51,17 @@ class SettingsStore {
     void WriteInteger(const QString& section, const QString& name, int value);
     void WriteBool(const QString& section, const QString& name, bool value);
 
-    // The same for one entry of the settings table, in the program's section.
+    // The same for one entry of the settings table, in the store's section (Options::section).
     QString Read(const TextSetting& setting) const;
     int Read(const IntegerSetting& setting) const;
     bool Read(const BoolSetting& setting) const;
     void Write(const TextSetting& setting, const QString& value);
     void Write(const IntegerSetting& setting, int value);
     void Write(const BoolSetting& setting, bool value);
+
+    // Removes the store's section: its settings file and its password's keyring entry. Raises
+    // StoreError when either stays.
+    void RemoveSection();
 
     bool IsAutostartOn() const;
     void SetAutostart(bool on);

@@ -44,5 +44,8 @@ inline constexpr IntegerSetting kSender{QLatin1String("ot"), 1};
 inline constexpr IntegerSetting kWidth{QLatin1String("Width"), 322};
 inline constexpr IntegerSetting kHeight{QLatin1String("Height"), 248};
 
+// The demo profile only: its settings and contact book have been seeded.
+inline constexpr BoolSetting kDemoSeeded{QLatin1String("seeded"), false};
+
 }  // namespace settings
 }  // namespace pelikon

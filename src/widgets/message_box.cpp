@@ -50,6 +50,21 @@ BoxAnswer showBox(const BoxRequest& request) {
     return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
+void showNotice(const BoxRequest& request) {
+    if (const BoxHandler& handler = installedHandler()) {
+        handler(request);
+        return;
+    }
+    auto* box = new QMessageBox(toQt(request.icon), request.caption, request.text,
+                                QMessageBox::Ok, request.parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Modal, so it takes input even above a dialog the program runs modally; shown without a
+    // loop of its own, so the program goes on underneath.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->show();
+}
+
 BoxHandler setBoxHandler(BoxHandler handler) {
     BoxHandler previous = std::move(installedHandler());
     installedHandler() = std::move(handler);

@@ -26,6 +26,10 @@ using BoxHandler = std::function<BoxAnswer(const BoxRequest&)>;
 // Shows a modal box (or hands it to the installed handler) and returns the answer.
 BoxAnswer showBox(const BoxRequest& request);
 
+// Shows a box and returns at once, while it stays open; the installed handler gets it like any
+// other box (its answer unused). For news that arrives while the program is busy.
+void showNotice(const BoxRequest& request);
+
 // Installs a handler in place of real boxes; an empty handler restores them. Returns the
 // handler that was installed before.
 BoxHandler setBoxHandler(BoxHandler handler);

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "app/program_windows.h"
+#include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
@@ -91,7 +92,7 @@ class SendDialogTest : public ::testing::Test {
         senders_.rebuildFrom(QStringLiteral("Pelikon|Info|SMS"));
         senders_.select(1);
         dialog_ = std::make_unique<TForm5>(
-            ProgramObjects{store_, values_, book_, gateway_, senders_},
+            ProgramObjects{store_, values_, book_, gateway_, senders_, profile_},
             SendContext{[this] { return signedInLogin_; },
                         [this](const QString& login, const QString& balance) {
                             accountShown_ << login + u'|' + balance;
@@ -166,6 +167,7 @@ class SendDialogTest : public ::testing::Test {
     GatewayClient gateway_{GatewayClient::Options{
         5, std::chrono::milliseconds(10), std::chrono::seconds(30), std::chrono::seconds(30)}};
     SenderList senders_;
+    ProgramProfile profile_;
     QString signedInLogin_ = kDemo;
     QStringList accountShown_;
     std::unique_ptr<TForm5> dialog_;

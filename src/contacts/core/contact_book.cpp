@@ -37,11 +37,13 @@ QString connectionName() {
 }
 
 // Runs a statement that returns no rows; values only ever travel as parameters.
-void run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {}) {
+// Returns the id of the row an INSERT made (invalid for other statements).
+QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {}) {
     QSqlQuery query(db);
     if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
     for (const QVariant& value : params) query.addBindValue(value);
     if (!query.exec()) throw BookError(engineText(query.lastError()));
+    return query.lastInsertId();
 }
 
 std::shared_ptr<const ContactSnapshot> readSnapshot(QSqlDatabase& db) {
@@ -396,8 +398,10 @@ void ContactBook::execute(const QString& statement, const QVariantList& params) 
     run(db, statement, params);
 }
 
-void ContactBook::addGroup(const QString& name) {
-    execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {name});
+int ContactBook::addGroup(const QString& name) {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlDatabase db = d->db();
+    return run(db, QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {name}).toInt();
 }
 
 void ContactBook::addContact(int groupId, const QString& name, const QString& tel) {

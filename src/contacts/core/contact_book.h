@@ -85,8 +85,8 @@ class ContactBook : public QObject {
 
     // The insertions the program makes, each one parameterised statement through `AddG`. None
     // reopens a cursor: the caller does, as the command requires.
-    // A group: kod 0, the name exactly as given, no phone.
-    void addGroup(const QString& name);
+    // A group: kod 0, the name exactly as given, no phone. Returns the new group's id.
+    int addGroup(const QString& name);
     // A contact in the group `groupId`; `tel` is stored as given.
     void addContact(int groupId, const QString& name, const QString& tel);
     // A history row for a message accepted by the gateway: the recipient label and the message,

@@ -1,5 +1,6 @@
 #include "gateway/ui/buy_dialog.h"
 
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/program_profile.h"
 #include "base/error.h"
 #include "base/values_in_effect.h"
 #include "gateway/core/currency.h"
@@ -169,7 +171,7 @@ void TForm10::buy() {
     const std::optional<Currency> total = multiplied(*price, *quantity);
     if (!total) throw Error(notFloatingPointText(priceText));
 
-    openWebAddress(shopAddress(QString::fromUtf8(build::kServiceUrl), shortestText(*total, point),
+    openWebAddress(shopAddress(objects_.profile.webSite, shortestText(*total, point),
                                Tag, context_.signedInLogin()));
     accept();
 }

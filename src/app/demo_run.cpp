@@ -1,0 +1,85 @@
+#include "app/demo_run.h"
+
+#include <QDir>
+#include <QMetaObject>
+#include <stdexcept>
+
+#include "base/error.h"
+#include "widgets/message_box.h"
+
+namespace pelikon {
+namespace {
+
+const QString& demoName() {
+    static const QString name = QStringLiteral("Pelikon — демо");
+    return name;
+}
+
+}  // namespace
+
+DemoRun::DemoRun(Options options) : options_(std::move(options)) {
+    if (options_.reset) {
+        SettingsStore::Options store = demo::storeOptions(options_.paths);
+        store.keyringService = options_.keyringService;
+        SettingsStore settings(store);
+        demo::reset(settings, options_.paths);
+    }
+    if (!QDir().mkpath(options_.paths.folder))
+        throw Error(QStringLiteral("Не удалось создать папку демо-профиля %1")
+                        .arg(options_.paths.folder));
+
+    emulator::Config config = demo::serviceConfig();
+    // The service's thread only queues the mail; the notice shows on the interface thread.
+    // The service stops before this object goes, and a queued call dies with it.
+    config.onMail = [this](const emulator::Mail& mail) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, to = QString::fromStdString(mail.to),
+             subject = QString::fromStdString(mail.subject),
+             body = QString::fromStdString(mail.body)] { showMail(to, subject, body); },
+            Qt::QueuedConnection);
+    };
+    service_ = std::make_unique<emulator::GatewayEmulator>(std::move(config));
+    try {
+        service_->start();
+    } catch (const std::runtime_error& error) {
+        throw Error(QStringLiteral("Демо: эмулятор SMS-шлюза не запущен: %1")
+                        .arg(QString::fromStdString(error.what())));
+    }
+}
+
+DemoRun::~DemoRun() {
+    service_->stop();
+}
+
+QString DemoRun::address() const {
+    return QString::fromStdString(service_->baseUrl());
+}
+
+ProgramWindows::Options DemoRun::programOptions() {
+    ProgramWindows::Options options;
+    options.databasePath = options_.paths.book;
+    options.settings = demo::storeOptions(options_.paths);
+    options.settings.keyringService = options_.keyringService;
+    options.profile.name = demoName();
+    options.profile.webSite = address();
+    options.prepare = [this](const ProgramObjects& objects) {
+        for (const emulator::Account& account : demo::prepare(objects, address()))
+            service_->addAccount(account);
+    };
+    return options;
+}
+
+QString DemoRun::withWayOut(const QString& text) {
+    return text + QStringLiteral("\n\nДемо-профиль можно создать заново: pelikon --demo --reset");
+}
+
+void DemoRun::showMail(const QString& to, const QString& subject, const QString& body) {
+    showNotice({nullptr, demoName(),
+                QStringLiteral("Демо: письмо не отправлено, вот что получил бы %1.\n\n"
+                               "Тема: %2\n\n%3")
+                    .arg(to, subject, body),
+                BoxIcon::Information, BoxButtons::Ok});
+}
+
+}  // namespace pelikon

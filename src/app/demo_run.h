@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "app/demo_profile.h"
+#include "app/program_windows.h"
+
+namespace pelikon {
+
+// One demo run: the gateway emulator inside the process, on a free loopback port, the demo
+// profile it seeds and the windows' options that point at both. Mail the emulator's service
+// writes (registration, recovery) is shown to the user in a notice marked as the demo's, as no
+// mail leaves the machine. The emulator stops when the run ends.
+class DemoRun : public QObject {
+    Q_OBJECT
+  public:
+    struct Options {
+        demo::Paths paths = demo::Paths::under();
+        bool reset = false;  // remove the demo profile first
+        // The keyring service of the demo's password; a self-check keeps its own.
+        QString keyringService = QStringLiteral("Pelikon");
+    };
+
+    // Removes the profile when asked, then starts the emulator. Raises Error when the profile
+    // cannot be removed or the emulator cannot listen.
+    explicit DemoRun(Options options);
+    ~DemoRun() override;
+
+    // The windows' options for the demo: its book, its settings section and keyring entry, its
+    // name, the emulator as the service's web site, and the seeding of the profile.
+    ProgramWindows::Options programOptions();
+
+    // An error met while the demo profile was opened, with the way out.
+    static QString withWayOut(const QString& text);
+
+    QString address() const;
+    emulator::GatewayEmulator& service() { return *service_; }
+
+  private:
+    void showMail(const QString& to, const QString& subject, const QString& body);
+
+    Options options_;
+    std::unique_ptr<emulator::GatewayEmulator> service_;
+};
+
+}  // namespace pelikon
