@@ -53,9 +53,8 @@ void seedBook(ContactBook& book) {
 }  // namespace
 
 Paths Paths::under(const QString& base) {
-    const QString data = base.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : base;
+    const QString data =
+        base.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : base;
     Paths paths;
     paths.folder = QDir(data).filePath(QStringLiteral("demo"));
     paths.book = QDir(paths.folder).filePath(QStringLiteral("pelko.lst"));
@@ -84,8 +83,8 @@ QString newPassword() {
     static constexpr char kAlphabet[] = "abcdefghijkmnpqrstuvwxyzACDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString password;
     for (int i = 0; i < 12; ++i)
-        password += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(
-            static_cast<int>(sizeof kAlphabet - 1))]);
+        password += QLatin1Char(
+            kAlphabet[QRandomGenerator::system()->bounded(static_cast<int>(sizeof kAlphabet - 1))]);
     return password;
 }
 

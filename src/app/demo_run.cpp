@@ -25,8 +25,8 @@ DemoRun::DemoRun(Options options) : options_(std::move(options)) {
         demo::reset(settings, options_.paths);
     }
     if (!QDir().mkpath(options_.paths.folder))
-        throw Error(QStringLiteral("Не удалось создать папку демо-профиля %1")
-                        .arg(options_.paths.folder));
+        throw Error(
+            QStringLiteral("Не удалось создать папку демо-профиля %1").arg(options_.paths.folder));
 
     emulator::Config config = demo::serviceConfig();
     // The service's thread only queues the mail; the notice shows on the interface thread.

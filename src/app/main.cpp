@@ -84,15 +84,17 @@ int main(int argc, char* argv[]) {
             pelikon::DemoRun::Options demoOptions;
             demoOptions.reset = startup.reset;
             // Never the keyring entry of the user's own demo.
-            if (scratch) demoOptions.keyringService = QStringLiteral("Pelikon self-check");
+            if (scratch)
+                demoOptions.keyringService =
+                    QStringLiteral("Pelikon self-check %1").arg(QCoreApplication::applicationPid());
             demo = std::make_unique<pelikon::DemoRun>(demoOptions);
             options = demo->programOptions();
         }
         windows = std::make_unique<pelikon::ProgramWindows>(options);
     } catch (const pelikon::Error& error) {
         const QString text = demo ? pelikon::DemoRun::withWayOut(error.text()) : error.text();
-        if (scratch) return answer(QStringLiteral("Самопроверка не пройдена: ") + text + u'\n',
-                                   stderr, 1);
+        if (scratch)
+            return answer(QStringLiteral("Самопроверка не пройдена: ") + text + u'\n', stderr, 1);
         pelikon::showError(nullptr, text);
         return 1;
     }
@@ -109,7 +111,8 @@ int main(int argc, char* argv[]) {
         try {
             windows->objects().settings.RemoveSection();
         } catch (const pelikon::Error& error) {
-            qCWarning(pelikon::lcApp).noquote() << "self-check: scratch profile stays:" << error.text();
+            qCWarning(pelikon::lcApp).noquote()
+                << "self-check: scratch profile stays:" << error.text();
         }
     }
     return status;

@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -88,14 +88,13 @@ void SelfCheck::send() {
     button->click();
 
     if (!problems_.isEmpty())
-        return finish(1, QStringLiteral("при отправке показано сообщение: ") +
-                             problems_.join(u'\n'));
+        return finish(1,
+                      QStringLiteral("при отправке показано сообщение: ") + problems_.join(u'\n'));
     const std::vector<emulator::SentMessage> sent = demo_.service().messages();
     if (sent.empty() || QString::fromStdString(sent.back().text) != checkText())
         return finish(1, QStringLiteral("сервис не получил сообщение"));
     const QString recipients = findInHistory(checkText());
-    if (recipients.isEmpty())
-        return finish(1, QStringLiteral("сообщения нет в истории"));
+    if (recipients.isEmpty()) return finish(1, QStringLiteral("сообщения нет в истории"));
     finish(0, QStringLiteral("Самопроверка пройдена: вход, отправка группе «%1» (%2 номеров), "
                              "запись в истории.")
                   .arg(recipients)

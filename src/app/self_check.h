@@ -35,8 +35,8 @@ class SelfCheck : public QObject {
     ProgramWindows& windows_;
     DemoRun& demo_;
     BoxHandler previousBoxes_;
-    QStringList boxes_;    // "caption: text" of every box, in order
-    QStringList problems_; // the error and warning boxes among them
+    QStringList boxes_;     // "caption: text" of every box, in order
+    QStringList problems_;  // the error and warning boxes among them
     QTimer poll_;
     QElapsedTimer waited_;
     bool done_ = false;

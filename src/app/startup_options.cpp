@@ -28,7 +28,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
         QStringLiteral("Демо: вся программа без учётной записи и без сети, с эмулятором SMS-шлюза "
                        "внутри программы и своим демо-профилем (настройки, пароль, контакты)."));
     const QCommandLineOption reset(
-        QStringLiteral("reset"), QStringLiteral("С --demo: удалить демо-профиль и создать заново."));
+        QStringLiteral("reset"),
+        QStringLiteral("С --demo: удалить демо-профиль и создать заново."));
     const QCommandLineOption selfCheck(
         QStringLiteral("self-check"),
         QStringLiteral("С --demo: без окон войти, отправить сообщение демо-группе, найти его в "
@@ -56,8 +57,8 @@ CommandLine readCommandLine(const QStringList& arguments) {
         line.text = parser.errorText() + u'\n' + usage;
     } else if ((parser.isSet(reset) || parser.isSet(selfCheck)) && !parser.isSet(demo)) {
         line.request = CommandLine::Request::Wrong;
-        line.text = QStringLiteral("--reset и --self-check действуют только вместе с --demo.\n") +
-                    usage;
+        line.text =
+            QStringLiteral("--reset и --self-check действуют только вместе с --demo.\n") + usage;
     } else if (parser.isSet(demo) && parser.isSet(database)) {
         // The demo keeps its own book; another one would mix demo data into a real book.
         line.request = CommandLine::Request::Wrong;

@@ -1,9 +1,9 @@
 #include "base/settings_store.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QFile>
 #include <QSettings>
 #include <QVariant>
 #include <utility>

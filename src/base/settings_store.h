@@ -14,8 +14,9 @@ class PasswordVault;
 
 // The program's per-user settings: one section ("pelko", the demo's "pelko-demo") under the
 // organisation "Orlund", every value kept as text (integers in decimal, Booleans "1"/"0").
-// Reads go to the store each time and writes are stored at once; nothing is cached here. The password `pasw` never
-// reaches the settings file: it lives in the system keyring and the file holds a marker.
+// Reads go to the store each time and writes are stored at once; nothing is cached here. The
+// password `pasw` never reaches the settings file: it lives in the system keyring and the file
+// holds a marker.
 class SettingsStore {
   public:
     struct Options {

@@ -55,8 +55,8 @@ void showNotice(const BoxRequest& request) {
         handler(request);
         return;
     }
-    auto* box = new QMessageBox(toQt(request.icon), request.caption, request.text,
-                                QMessageBox::Ok, request.parent);
+    auto* box = new QMessageBox(toQt(request.icon), request.caption, request.text, QMessageBox::Ok,
+                                request.parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     // Modal, so it takes input even above a dialog the program runs modally; shown without a
     // loop of its own, so the program goes on underneath.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,9 +24,14 @@ const char* nameOf(Display display) {
 class Program {
   public:
     Program(const QString& runtimeDir, const QStringList& arguments,
-            Display display = Display::Offscreen) {
+            Display display = Display::Offscreen, const QString& home = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        if (!home.isEmpty()) {
+            // The user's settings and data folders, to see what the program leaves there.
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        }
         if (display == Display::None) {
             for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
                 env.remove(QString::fromLatin1(name));
@@ -115,7 +121,11 @@ TEST(CommandLine, AnUnknownOptionPrintsTheUsageOnStderrAndEndsWithStatus2) {
          {QStringList{QStringLiteral("--no-such-option")},
           QStringList{QStringLiteral("--database")},
           QStringList{QStringLiteral("--database"), dir.filePath(QStringLiteral("pelko.lst")),
-                      QStringLiteral("-x")}}) {
+                      QStringLiteral("-x")},
+          // The demo's own options mean nothing without it, and it keeps its own book.
+          QStringList{QStringLiteral("--reset")}, QStringList{QStringLiteral("--self-check")},
+          QStringList{QStringLiteral("--demo"), QStringLiteral("--database"),
+                      dir.filePath(QStringLiteral("pelko.lst"))}}) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         Program program(runtime, arguments);
         ASSERT_TRUE(program.process().waitForFinished(20000));
@@ -170,8 +180,10 @@ TEST(SecondInstance, IsRefusedWhateverItsOtherOptions) {
     Program first(runtime, withBook(firstBook));
     ASSERT_TRUE(waitForFile(firstBook, 20000));
 
+    // One program per user desktop: a demo does not start beside a real instance either.
     for (const QStringList& arguments : {QStringList{QStringLiteral("--no-such-option")},
-                                         withBook(dir.filePath(QStringLiteral("other.lst")))}) {
+                                         withBook(dir.filePath(QStringLiteral("other.lst"))),
+                                         QStringList{QStringLiteral("--demo")}}) {
         Program second(runtime, arguments);
         ASSERT_TRUE(second.process().waitForFinished(20000)) << arguments.join(u' ').toStdString();
         EXPECT_EQ(second.process().exitCode(), 0);
@@ -179,6 +191,60 @@ TEST(SecondInstance, IsRefusedWhateverItsOtherOptions) {
         EXPECT_TRUE(second.process().readAllStandardError().isEmpty());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.lst"))));
+}
+
+// The files a profile leaves in the user's folders under `home`.
+QStringList filesUnder(const QString& home) {
+    QStringList files;
+    for (const char* folder : {"config", "data"}) {
+        QDirIterator it(home + u'/' + QLatin1String(folder), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = QDir(home).relativeFilePath(it.next());
+            // QSettings' short-lived lock beside a file it writes.
+            if (!file.endsWith(QStringLiteral(".lock"))) files << file;
+        }
+    }
+    files.sort();
+    return files;
+}
+
+TEST(Demo, KeepsAProfileOfItsOwnBesideTheRealOne) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString demoBook = home + QStringLiteral("/data/Orlund/Pelikon/demo/pelko.lst");
+
+    Program demo(runtime, {QStringLiteral("--demo")}, Display::Offscreen, home);
+    ASSERT_TRUE(waitForFile(home + QStringLiteral("/config/Orlund/pelko-demo.conf"), 20000))
+        << "the demo never stored its settings";
+    EXPECT_TRUE(QFile::exists(demoBook));
+    for (const QString& file : filesUnder(home)) {
+        EXPECT_TRUE(file.startsWith(QStringLiteral("data/Orlund/Pelikon/demo/")) ||
+                    file == QStringLiteral("config/Orlund/pelko-demo.conf"))
+            << file.toStdString();
+    }
+}
+
+TEST(Demo, SelfCheckSignsInSendsAndFindsTheHistoryLeavingNothingBehind) {
+    QTemporaryDir dir;
+    const QString runtime = makeRuntimeDir(dir);
+    // Beside a running demo (of the same desktop session): the check keeps out of its way.
+    const QString demoHome = dir.filePath(QStringLiteral("demo-home"));
+    Program demo(runtime, {QStringLiteral("--demo")}, Display::Offscreen, demoHome);
+    ASSERT_TRUE(demo.process().waitForStarted(10000));
+    ASSERT_TRUE(waitForFile(demoHome + QStringLiteral("/config/Orlund/pelko-demo.conf"), 20000));
+
+    const QString home = dir.filePath(QStringLiteral("home"));
+    Program check(runtime, {QStringLiteral("--demo"), QStringLiteral("--self-check")},
+                  Display::None, home);
+    ASSERT_TRUE(check.process().waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(check.process().readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(check.process().readAllStandardError());
+    EXPECT_EQ(check.process().exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Самопроверка пройдена"))) << out.toStdString();
+    EXPECT_EQ(filesUnder(home).join(u' ').toStdString(), "");
+    EXPECT_EQ(demo.process().state(), QProcess::Running);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "gateway/ui/buy_dialog.h"
 
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,8 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "base/program_profile.h"
 #include "base/error.h"
+#include "base/program_profile.h"
 #include "base/values_in_effect.h"
 #include "gateway/core/currency.h"
 #include "gateway/core/extract_field.h"
@@ -171,8 +170,8 @@ void TForm10::buy() {
     const std::optional<Currency> total = multiplied(*price, *quantity);
     if (!total) throw Error(notFloatingPointText(priceText));
 
-    openWebAddress(shopAddress(objects_.profile.webSite, shortestText(*total, point),
-                               Tag, context_.signedInLogin()));
+    openWebAddress(shopAddress(objects_.profile.webSite, shortestText(*total, point), Tag,
+                               context_.signedInLogin()));
     accept();
 }
 
