@@ -3,6 +3,7 @@
 #   src/base                       - nothing from the subsystems either
 #   src/widgets                    - nothing from the subsystems or app/
 #   everything outside src/app     - nothing from app/
+#   src outside src/app            - nothing from the gateway emulator (a tool: tests and demo)
 # Run: cmake -DSOURCE_DIR=<tree> -DQT_WIDGETS_DIR=<.../QtWidgets> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR OR NOT QT_WIDGETS_DIR)
@@ -43,6 +44,9 @@ foreach(file IN LISTS sources)
         set(why "the ground includes a layer above it")
       elseif(file MATCHES "^src/widgets/" AND target MATCHES "^(gateway|messaging|contacts)/")
         set(why "the window helpers include a subsystem")
+      elseif(file MATCHES "^src/" AND NOT file MATCHES "^src/app/"
+             AND target MATCHES "^gateway-emulator/")
+        set(why "only the program shell's demo includes the gateway emulator")
       endif()
     endif()
     if(why)
