@@ -71,6 +71,8 @@ SettingsStore::Options storeOptions(const Paths& paths) {
 
 emulator::Config serviceConfig() {
     emulator::Config config;
+    // Someone to transfer messages to.
+    config.accounts = {{kColleague, newPassword().toStdString(), 0}};
     config.senders = {"Pelikon", "SalonLuna", "Info"};
     config.price = "1.20";
     config.shopCode = 345;
@@ -88,8 +90,9 @@ QString newPassword() {
     return password;
 }
 
-std::vector<emulator::Account> prepare(const ProgramObjects& objects, const QString& address) {
+Prepared prepare(const ProgramObjects& objects, const QString& address) {
     SettingsStore& store = objects.settings;
+    Prepared prepared;
     if (!store.Read(settings::kDemoSeeded)) {
         // A book left by an earlier demo keeps its rows; only an empty one gets the demo's.
         if (objects.book.snapshot()->size() <= 1) seedBook(objects.book);
@@ -98,33 +101,37 @@ std::vector<emulator::Account> prepare(const ProgramObjects& objects, const QStr
         store.Write(settings::kAskPassword, false);
         store.Write(settings::kSender, 1);
         store.Write(settings::kDemoSeeded, true);
+        prepared.firstRun = true;
     }
     store.Write(settings::kWeb, address);
 
-    const QString login = store.Read(settings::kLogin);
-    const QString stored = store.Read(settings::kPassword);
-    if (login != QLatin1String(kLogin) || stored.isEmpty()) {
-        std::vector<emulator::Account> accounts;
-        const QString password = newPassword();
-        accounts.push_back({kLogin, password.toStdString(), kBalance});
-        if (login.isEmpty()) {
-            // Signed out by hand: the demo account signs in again.
-            store.Write(settings::kLogin, QString::fromLatin1(kLogin));
-        } else if (login != QLatin1String(kLogin)) {
-            // An account registered in an earlier run: the service of this run knows it too.
-            accounts.push_back({login.toStdString(), stored.toStdString(), 0});
-            return accounts;
-        }
-        try {
-            store.Write(settings::kPassword, password);
-        } catch (const StoreError& error) {
-            // Without a keyring the start-up sign-in finds no password and asks for one; the
-            // recovery on that dialog shows it.
-            qCWarning(lcApp).noquote() << "demo: the password is not stored:" << error.text();
-        }
-        return accounts;
+    QString login = store.Read(settings::kLogin);
+    if (login.isEmpty()) {
+        // Signed out by hand: the demo account signs in again.
+        login = QString::fromLatin1(kLogin);
+        store.Write(settings::kLogin, login);
     }
-    return {{kLogin, stored.toStdString(), kBalance}};
+    const QString stored = store.Read(settings::kPassword);
+    if (login == QLatin1String(kLogin) && !stored.isEmpty()) {
+        prepared.accounts.push_back({kLogin, stored.toStdString(), kBalance});
+        return prepared;
+    }
+
+    const QString password = newPassword();
+    prepared.accounts.push_back({kLogin, password.toStdString(), kBalance});
+    if (login != QLatin1String(kLogin)) {
+        // An account registered in an earlier run: the service of this run knows it too.
+        prepared.accounts.push_back({login.toStdString(), stored.toStdString(), 0});
+        return prepared;
+    }
+    try {
+        store.Write(settings::kPassword, password);
+    } catch (const StoreError& error) {
+        // Without a keyring the start-up sign-in finds no password and asks for one; the
+        // password recovery on that dialog shows it.
+        qCWarning(lcApp).noquote() << "demo: the password is not stored:" << error.text();
+    }
+    return prepared;
 }
 
 void reset(SettingsStore& store, const Paths& paths) {

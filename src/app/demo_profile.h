@@ -16,6 +16,7 @@ inline constexpr QLatin1String kSection{"pelko-demo"};
 // On the reserved domain: no mail could ever reach a real person.
 inline constexpr char kLogin[] = "demo@pelikon.example";
 inline constexpr long long kBalance = 500;
+inline constexpr char kColleague[] = "kollega@pelikon.example";
 inline constexpr char kGroupWithEveryone[] = "Постоянные клиенты";
 
 // Where the demo keeps its files; `base` is the per-user data folder (empty: the default).
@@ -29,9 +30,14 @@ struct Paths {
 // The settings store of the demo profile.
 SettingsStore::Options storeOptions(const Paths& paths);
 
-// The demo's service before its accounts are known: three sender names, a price and a
-// commission, and no mail printed.
+// The demo's service before the profile's accounts are known: a colleague's account to transfer
+// to, three sender names, a price and a commission, and no mail printed.
 emulator::Config serviceConfig();
+
+struct Prepared {
+    std::vector<emulator::Account> accounts;  // the demo account first
+    bool firstRun = false;                    // the profile was seeded just now
+};
 
 // Makes a profile ready for a demo run against the gateway at `address` and returns the
 // accounts that service must know. The first time (and after a reset) it seeds the settings and
@@ -42,7 +48,7 @@ emulator::Config serviceConfig();
 // and signed in with in an earlier run is known again with its stored password (balance 0).
 // Raises Error (the store's or the book's) when the profile cannot be read or written; a
 // keyring that refuses the password only costs the automatic sign-in.
-std::vector<emulator::Account> prepare(const ProgramObjects& objects, const QString& address);
+Prepared prepare(const ProgramObjects& objects, const QString& address);
 
 // Removes the demo profile: the settings file and keyring entry of `store`, and the folder.
 // Raises Error naming what stays.

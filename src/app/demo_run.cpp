@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMetaObject>
 #include <stdexcept>
+#include <utility>
 
 #include "base/error.h"
 #include "widgets/message_box.h"
@@ -64,14 +65,38 @@ ProgramWindows::Options DemoRun::programOptions() {
     options.profile.name = demoName();
     options.profile.webSite = address();
     options.prepare = [this](const ProgramObjects& objects) {
-        for (const emulator::Account& account : demo::prepare(objects, address()))
-            service_->addAccount(account);
+        const demo::Prepared prepared = demo::prepare(objects, address());
+        for (const emulator::Account& account : prepared.accounts) service_->addAccount(account);
+        // Once the program runs: the demo says what it is and what to try.
+        if (prepared.firstRun)
+            welcomePassword_ = QString::fromStdString(prepared.accounts.front().password);
     };
     return options;
 }
 
 QString DemoRun::withWayOut(const QString& text) {
     return text + QStringLiteral("\n\nДемо-профиль можно создать заново: pelikon --demo --reset");
+}
+
+void DemoRun::started() {
+    if (!welcomePassword_.isEmpty()) greet(std::exchange(welcomePassword_, QString()));
+}
+
+void DemoRun::greet(const QString& password) {
+    showNotice({nullptr, demoName(),
+                QStringLiteral(
+                    "Это демо Pelikon: вся программа работает с эмулятором SMS-шлюза внутри неё. "
+                    "Сообщения никуда не уходят, деньги не списываются, ваши настройки и "
+                    "контакты не затрагиваются.\n\n"
+                    "Учётная запись: %1, пароль: %2 (он нужен для перевода SMS), на счету %3 SMS.\n"
+                    "Перевести SMS можно на %4.\n\n"
+                    "Попробуйте отправить сообщение группе «%5». "
+                    "Начать демо заново: pelikon --demo --reset")
+                    .arg(QString::fromLatin1(demo::kLogin), password)
+                    .arg(demo::kBalance)
+                    .arg(QString::fromLatin1(demo::kColleague),
+                         QString::fromUtf8(demo::kGroupWithEveryone)),
+                BoxIcon::Information, BoxButtons::Ok});
 }
 
 void DemoRun::showMail(const QString& to, const QString& subject, const QString& body) {

@@ -12,7 +12,8 @@ namespace pelikon {
 // One demo run: the gateway emulator inside the process, on a free loopback port, the demo
 // profile it seeds and the windows' options that point at both. Mail the emulator's service
 // writes (registration, recovery) is shown to the user in a notice marked as the demo's, as no
-// mail leaves the machine. The emulator stops when the run ends.
+// mail leaves the machine; so is a word of welcome when the profile was seeded. The emulator
+// stops when the run ends.
 class DemoRun : public QObject {
     Q_OBJECT
   public:
@@ -32,6 +33,10 @@ class DemoRun : public QObject {
     // name, the emulator as the service's web site, and the seeding of the profile.
     ProgramWindows::Options programOptions();
 
+    // Call once the windows run: a profile seeded just now gets a word of welcome that tells
+    // the demo account's password.
+    void started();
+
     // An error met while the demo profile was opened, with the way out.
     static QString withWayOut(const QString& text);
 
@@ -39,10 +44,12 @@ class DemoRun : public QObject {
     emulator::GatewayEmulator& service() { return *service_; }
 
   private:
+    void greet(const QString& password);
     void showMail(const QString& to, const QString& subject, const QString& body);
 
     Options options_;
     std::unique_ptr<emulator::GatewayEmulator> service_;
+    QString welcomePassword_;  // set when the profile was seeded, until the welcome shows
 };
 
 }  // namespace pelikon

@@ -1,11 +1,12 @@
 // The demo profile without windows: what a run's service must know, and a reset.
+#include "app/demo_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/demo_profile.h"
 #include "base/password_vault.h"
 #include "base/program_profile.h"
 #include "base/values_in_effect.h"
@@ -32,7 +33,10 @@ class DemoProfileTest : public ::testing::Test {
     }
 
     std::vector<emulator::Account> prepare(const QString& address = QStringLiteral("http://x")) {
-        return demo::prepare(objects_, address);
+        const demo::Prepared prepared = demo::prepare(objects_, address);
+        EXPECT_EQ(prepared.firstRun, !seeded_);
+        seeded_ = true;
+        return prepared.accounts;
     }
     QString passwordInKeyring() const {
         return PasswordVault(options_.keyringService, std::chrono::seconds(10))
@@ -51,6 +55,7 @@ class DemoProfileTest : public ::testing::Test {
     SenderList senders_;
     ProgramProfile profile_;
     ProgramObjects objects_{store_, values_, book_, gateway_, senders_, profile_};
+    bool seeded_ = false;
 };
 
 TEST_F(DemoProfileTest, SeedsOnceWithNumbersNoPhoneHasAndARandomPassword) {

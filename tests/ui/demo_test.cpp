@@ -63,6 +63,7 @@ TEST_F(DemoTest, SignsInAtStartThroughTheEmbeddedServiceAndSaysItIsTheDemo) {
     DemoRun run(demoOptions());
     ProgramWindows& windows = start(run);
     windows.start();
+    run.started();
     ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn(); }, kCapMs));
 
     EXPECT_TRUE(
@@ -73,7 +74,12 @@ TEST_F(DemoTest, SignsInAtStartThroughTheEmbeddedServiceAndSaysItIsTheDemo) {
     EXPECT_EQ(control<QSystemTrayIcon>(windows.main(), "CoolTrayIcon1")->toolTip(),
               QStringLiteral("Pelikon — демо\ndemo@pelikon.example\nбаланс: 500 SMS"));
     EXPECT_EQ(windows.objects().senders.names(), (QStringList{"Pelikon", "SalonLuna", "Info"}));
-    EXPECT_TRUE(boxes_.boxes.isEmpty());
+    // The first run's welcome tells the password the transfer asks for; nothing else is shown.
+    ASSERT_EQ(boxes_.boxes.size(), 1);
+    EXPECT_EQ(boxes_.boxes.front().caption, QStringLiteral("Pelikon — демо"));
+    const std::optional<emulator::Account> account = run.service().account(demo::kLogin);
+    ASSERT_TRUE(account.has_value());
+    EXPECT_TRUE(boxes_.boxes.front().text.contains(QString::fromStdString(account->password)));
 
     // The service's web site is the emulator's too.
     QStringList opened;
@@ -100,6 +106,8 @@ TEST_F(DemoTest, ASecondRunKeepsTheBookAndThePassword) {
     EXPECT_EQ(windows.objects().book.snapshot()->size(), 1 + 3 + 12);  // "Общая", groups, contacts
     ASSERT_TRUE(run.service().account(demo::kLogin).has_value());
     EXPECT_EQ(QString::fromStdString(run.service().account(demo::kLogin)->password), password);
+    run.started();
+    EXPECT_TRUE(boxes_.boxes.isEmpty()) << "a welcome on a later run";
 }
 
 TEST_F(DemoTest, MailTheServiceWouldSendIsShownAsTheDemosNotice) {
