@@ -16,7 +16,8 @@ const QString kIconPath = QStringLiteral("hicolor/%1x%1/apps/example.pelikon.Pel
 const int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QString packagingIcon(int size) {
-    return QDir(QStringLiteral(PELIKON_SOURCE_DIR "/packaging/icons")).filePath(kIconPath.arg(size));
+    return QDir(QStringLiteral(PELIKON_SOURCE_DIR "/packaging/icons"))
+        .filePath(kIconPath.arg(size));
 }
 
 // The largest difference of any channel of any pixel, premultiplied so that the colour of a
