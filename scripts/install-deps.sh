@@ -11,6 +11,7 @@ packages=(
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon
   adwaita-icon-theme hicolor-icon-theme
   xvfb openbox trayer x11-utils xdotool
+  dpkg-dev lintian desktop-file-utils appstream man-db groff-base librsvg2-bin
 )
 
 missing=()

@@ -3,16 +3,23 @@
 # (temporary home, own D-Bus bus with an unlocked keyring, offscreen windows); then builds the
 # logic alone (no windows) under AddressSanitizer and UndefinedBehaviorSanitizer and runs its
 # suites again.
-#   scripts/test.sh [--strict] [CTEST ARGS...]
+#   scripts/test.sh [--strict] [--package] [CTEST ARGS...]
 #     --strict   compiler warnings in Pelikon's own code are errors (CI uses this)
+#     --package  then build the Debian package, install it on this machine and check the
+#                installed program (scripts/package.sh, scripts/check-package.sh; CI uses this)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 strict=OFF
-if [ "${1:-}" = --strict ]; then
-  strict=ON
+package=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --strict) strict=ON ;;
+    --package) package=yes ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 
 scripts/install-deps.sh
 cmake --preset default -DPELIKON_WARNINGS_AS_ERRORS=$strict >/dev/null
@@ -21,4 +28,9 @@ scripts/with-test-session.sh ctest --preset default -j 2 "$@"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$(nproc)"
-exec scripts/with-test-session.sh ctest --preset asan -j 2 "$@"
+scripts/with-test-session.sh ctest --preset asan -j 2 "$@"
+
+if [ $package = yes ]; then
+  scripts/package.sh
+  scripts/check-package.sh
+fi
