@@ -57,6 +57,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Pelikon"));
     QApplication::setOrganizationName(QStringLiteral("Orlund"));
     QApplication::setApplicationVersion(QString::fromLatin1(pelikon::build::kVersion));
+    // Ties the windows to the installed menu entry (Wayland asks for it by this name).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(pelikon::build::kDesktopId));
 
     // One running program per user, the demo included, checked before anything is read or
     // opened.
