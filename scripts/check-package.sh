@@ -34,16 +34,8 @@ if [ ! -f "${debs[0]}" ] || [ ${#debs[@]} -ne 1 ]; then
   exit 1
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "No sudo: run as root: apt-get install --reinstall ./${debs[0]}" >&2
-  exit 1
-fi
 # --reinstall: a rebuilt package keeps its version, and apt would keep the old files.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+scripts/as-root.sh env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -qq --reinstall "./${debs[0]}"
 
 exec scripts/with-test-session.sh "$0" --installed

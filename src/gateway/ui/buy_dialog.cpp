@@ -20,6 +20,7 @@
 #include "gateway/core/shop_address.h"
 #include "gateway/ui/digit_keys.h"
 #include "pelikon/build_config.h"
+#include "widgets/header_band.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
@@ -60,22 +61,8 @@ void TForm10::buildLayout() {
     setFixedSize(360, 205);
     auto* layout = new QVBoxLayout(this);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("Panel1"));
-    paintWhite(*header);
-    auto* headerRow = new QHBoxLayout(header);
-    auto* picture = new QLabel(header);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(themedIcon(QStringLiteral("mail-send")).pixmap(32, 32));
-    headerRow->addWidget(picture, 0, Qt::AlignTop);
-    auto* headerText = new QVBoxLayout;
-    QLabel* title = label("Label1", QStringLiteral("Покупка SMS"), header);
-    title->setFont(tahoma(19));
-    headerText->addWidget(title);
-    headerText->addWidget(
-        label("Label2", QStringLiteral("Укажите количество приобретаемых SMS"), header));
-    headerRow->addLayout(headerText, 1);
-    layout->addWidget(header);
+    layout->addWidget(headerBand(*this, QStringLiteral("mail-send"), QStringLiteral("Покупка SMS"),
+                                 QStringLiteral("Укажите количество приобретаемых SMS")));
 
     auto* priceRow = new QHBoxLayout;
     QLabel* label3 = label("Label3", QStringLiteral("Цена за один SMS:"), this);

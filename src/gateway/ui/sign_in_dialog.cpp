@@ -17,6 +17,7 @@
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sign_in.h"
 #include "gateway/ui/windows1251_validator.h"
+#include "widgets/header_band.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
@@ -68,26 +69,10 @@ void TForm6::buildLayout() {
     setFixedSize(409, 319);
     auto* layout = new QVBoxLayout(this);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("Panel1"));
-    paintWhite(*header);
-    auto* headerRow = new QHBoxLayout(header);
-    auto* picture = new QLabel(header);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(themedIcon(QStringLiteral("contact-new")).pixmap(32, 32));
-    headerRow->addWidget(picture, 0, Qt::AlignTop);
-    auto* headerText = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Учётная запись"), header);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setFont(tahoma(19));
-    headerText->addWidget(title);
-    headerText->addWidget(wrappedLabel(
-        QStringLiteral("Label2"),
+    layout->addWidget(headerBand(
+        *this, QStringLiteral("contact-new"), QStringLiteral("Учётная запись"),
         QStringLiteral("введите логин (e-mail) и пароль для входа в систему или зарегистрируйте "
-                       "новую учётную запись"),
-        header));
-    headerRow->addLayout(headerText, 1);
-    layout->addWidget(header);
+                       "новую учётную запись")));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
