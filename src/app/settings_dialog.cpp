@@ -13,12 +13,11 @@
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/windows1251_validator.h"
 #include "pelikon/build_config.h"
+#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
-#include "widgets/placement.h"
-#include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
@@ -161,9 +160,7 @@ void TForm4::FormCreate() {
 }
 
 void TForm4::placeAtRightEdge() {
-    new WindowPlacer(*this, [](const QRect& screen, const QSize& inner, const QMargins& frame) {
-        return rightEdgeFramePosition(screen, inner, frame, kBottomGap);
-    });
+    pelikon::placeAtRightEdge(*this, kBottomGap);
 }
 
 void TForm4::loadValuesInEffect() {

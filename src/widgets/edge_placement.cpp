@@ -4,6 +4,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "widgets/placement.h"
+#include "widgets/window_placer.h"
+
 namespace pelikon {
 namespace {
 
@@ -20,7 +23,10 @@ void placeFromRightEdge(QWidget& window, int rightGap, int bottomGap) {
 }  // namespace
 
 void placeAtRightEdge(QWidget& window, int bottomGap) {
-    placeFromRightEdge(window, 0, bottomGap);
+    new WindowPlacer(window,
+                     [bottomGap](const QRect& screen, const QSize& inner, const QMargins& frame) {
+                         return rightEdgeFramePosition(screen, inner, frame, bottomGap);
+                     });
 }
 
 void placeLeftOfRightEdge(QWidget& window, int neighbourWidth, int gap, int bottomGap) {

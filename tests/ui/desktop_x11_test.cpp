@@ -14,6 +14,9 @@
 #include "app/main_window.h"
 #include "app/program_windows.h"
 #include "app/settings_dialog.h"
+#include "contacts/ui/contact_dialog.h"
+#include "contacts/ui/group_dialog.h"
+#include "contacts/ui/search_dialog.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/program_options.h"
@@ -120,6 +123,9 @@ TEST_F(DesktopTest, WindowsArePlacedByTheirFrames) {
     const Case cases[] = {
         {"main window", &windows.main(), 28},
         {"settings dialog", windows.dialogs().settings, 100},
+        {"group dialog", windows.dialogs().group, 300},
+        {"contact dialog", windows.dialogs().contact, 300},
+        {"search dialog", windows.dialogs().search, 300},
     };
     for (const Case& c : cases) {
         c.window->show();
@@ -143,6 +149,7 @@ TEST_F(DesktopTest, WindowsArePlacedByTheirFrames) {
                                    .toStdString();
         // The frame is the whole window: the inner one lies within it.
         EXPECT_TRUE(outer.contains(c.window->geometry())) << c.name;
+        c.window->hide();
     }
 }
 
