@@ -1,5 +1,6 @@
 #include "widgets/look.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
@@ -31,6 +32,18 @@ void showAsPassword(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
     // Styles choose the echo character; a style sheet is how a single field overrides it.
     edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+void makeBold(QWidget& widget) {
+    QFont bold = widget.font();
+    bold.setBold(true);
+    widget.setFont(bold);
+}
+
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
 }
 
 }  // namespace pelikon

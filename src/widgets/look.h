@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -17,5 +19,9 @@ QFont tahoma(int pixels, bool bold = false);
 void paintWhite(QWidget& band);
 // A password field: every character shows as "*", not as the style's own bullet.
 void showAsPassword(QLineEdit& edit);
+// The widget's own font, bold.
+void makeBold(QWidget& widget);
+// A label of a window laid out by layouts: it gets its name, the layout its place.
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent);
 
 }  // namespace pelikon

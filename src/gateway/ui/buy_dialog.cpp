@@ -33,18 +33,6 @@ namespace {
 
 const QString kRoubles = QStringLiteral(" руб.");
 
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-void makeBold(QWidget& widget) {
-    QFont bold = widget.font();
-    bold.setBold(true);
-    widget.setFont(bold);
-}
-
 }  // namespace
 
 TForm10::TForm10(const ProgramObjects& objects, PurchaseContext context, QWidget* parent)
@@ -65,15 +53,16 @@ void TForm10::buildLayout() {
                                  QStringLiteral("Укажите количество приобретаемых SMS")));
 
     auto* priceRow = new QHBoxLayout;
-    QLabel* label3 = label("Label3", QStringLiteral("Цена за один SMS:"), this);
-    Label4 = label("Label4", QStringLiteral("0") + kRoubles, this);
+    QLabel* label3 = namedLabel("Label3", QStringLiteral("Цена за один SMS:"), this);
+    Label4 = namedLabel("Label4", QStringLiteral("0") + kRoubles, this);
     makeBold(*Label4);
     label3->setBuddy(Label4);
     priceRow->addWidget(label3);
     priceRow->addWidget(Label4);
     priceRow->addStretch(1);
     layout->addLayout(priceRow);
-    layout->addWidget(label("Label6", QStringLiteral("(плюс комиссия платёжной системы)"), this));
+    layout->addWidget(
+        namedLabel("Label6", QStringLiteral("(плюс комиссия платёжной системы)"), this));
 
     auto* quantity = new QGroupBox(QStringLiteral("Кол-во SMS:"), this);
     quantity->setObjectName(QStringLiteral("GroupBox1"));
@@ -84,7 +73,7 @@ void TForm10::buildLayout() {
     makeBold(*Edit1);
     Edit1->installEventFilter(this);
     Edit1->setAccessibleName(quantity->title());
-    QLabel* label5 = label("Label5", QStringLiteral("шт."), quantity);
+    QLabel* label5 = namedLabel("Label5", QStringLiteral("шт."), quantity);
     label5->setBuddy(Edit1);
     Button1 = new QPushButton(QStringLiteral("Купить"), quantity);
     Button1->setObjectName(QStringLiteral("Button1"));

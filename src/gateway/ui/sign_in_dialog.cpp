@@ -40,14 +40,6 @@ QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) 
     return label;
 }
 
-QLineEdit* field(const QString& name, QLabel* label, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setValidator(new Windows1251Validator(edit));
-    label->setBuddy(edit);
-    return edit;
-}
-
 // A registration address must hold "@" and "." and must not hold "www." (case matters).
 bool plausibleEmail(const QString& email) {
     return email.contains(u'@') && email.contains(u'.') && !email.contains(QLatin1String("www."));
@@ -79,9 +71,7 @@ void TForm6::buildLayout() {
     ComboBox1->addItems({QStringLiteral("Вход (авторизация в системе)"),
                          QStringLiteral("Регистрация нового аккаунта"),
                          QStringLiteral("Востановление пароля к системе")});
-    QFont bold = ComboBox1->font();
-    bold.setBold(true);
-    ComboBox1->setFont(bold);
+    makeBold(*ComboBox1);
     ComboBox1->setAccessibleName(QStringLiteral("Действие"));
     layout->addWidget(ComboBox1);
     // Only a choice the user makes goes through the origin rule.
@@ -95,11 +85,11 @@ void TForm6::buildLayout() {
     auto* signInLayout = new QVBoxLayout(signInPage);
     QLabel* label3 =
         wrappedLabel(QStringLiteral("Label3"), QStringLiteral("Ваш логин (e-mail):"), signInPage);
-    Edit1 = field(QStringLiteral("Edit1"), label3, signInPage);
+    Edit1 = gatewayField("Edit1", label3, signInPage);
     QLabel* label4 =
         wrappedLabel(QStringLiteral("Label4"),
                      QStringLiteral("Введите пароль полученный при регистрации:"), signInPage);
-    Edit2 = field(QStringLiteral("Edit2"), label4, signInPage);
+    Edit2 = gatewayField("Edit2", label4, signInPage);
     showAsPassword(*Edit2);
     for (QWidget* w : std::initializer_list<QWidget*>{label3, Edit1, label4, Edit2})
         signInLayout->addWidget(w);
@@ -113,7 +103,7 @@ void TForm6::buildLayout() {
         QStringLiteral("Введите Ваш e-mail в дальнейшем он будет использоваться в качестве логина "
                        "в системе Pelikon:"),
         registrationPage);
-    Edit3 = field(QStringLiteral("Edit3"), label6, registrationPage);
+    Edit3 = gatewayField("Edit3", label6, registrationPage);
     QLabel* label7 = wrappedLabel(QStringLiteral("Label7"), kMailWillCome, registrationPage);
     QLabel* label5 = wrappedLabel(
         QStringLiteral("Label5"),
@@ -135,7 +125,7 @@ void TForm6::buildLayout() {
     QLabel* label9 = wrappedLabel(
         QStringLiteral("Label9"),
         QStringLiteral("Введите Ваш логин (e-mail) указанный при регистрации:"), recoveryPage);
-    Edit4 = field(QStringLiteral("Edit4"), label9, recoveryPage);
+    Edit4 = gatewayField("Edit4", label9, recoveryPage);
     QLabel* label8 = wrappedLabel(QStringLiteral("Label8"), kMailWillCome, recoveryPage);
     for (QWidget* w : std::initializer_list<QWidget*>{label9, Edit4, label8})
         recoveryLayout->addWidget(w);

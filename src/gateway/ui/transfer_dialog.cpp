@@ -56,18 +56,9 @@ class TransferRun {
 };
 
 QLineEdit* field(const char* name, QLabel* label, int maxLength, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    QLineEdit* edit = gatewayField(name, label, parent);
     edit->setMaxLength(maxLength);
-    edit->setValidator(new Windows1251Validator(edit));
-    label->setBuddy(edit);
     return edit;
-}
-
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 }  // namespace
@@ -89,9 +80,9 @@ void TForm8::buildLayout() {
     auto* account = new QGroupBox(QStringLiteral("Ваш логин и пароль"), this);
     account->setObjectName(QStringLiteral("GroupBox1"));
     auto* accountGrid = new QGridLayout(account);
-    QLabel* label1 = label("Label1", QStringLiteral("Логин: "), account);
+    QLabel* label1 = namedLabel("Label1", QStringLiteral("Логин: "), account);
     Edit1 = field("Edit1", label1, 64, account);
-    QLabel* label2 = label("Label2", QStringLiteral("Пароль: "), account);
+    QLabel* label2 = namedLabel("Label2", QStringLiteral("Пароль: "), account);
     Edit2 = field("Edit2", label2, 64, account);
     showAsPassword(*Edit2);
     accountGrid->addWidget(label1, 0, 0);
@@ -103,18 +94,16 @@ void TForm8::buildLayout() {
     auto* recipient = new QGroupBox(QStringLiteral("Получатель"), this);
     recipient->setObjectName(QStringLiteral("GroupBox2"));
     auto* recipientGrid = new QGridLayout(recipient);
-    QLabel* label3 = label("Label3", QStringLiteral("Логин: "), recipient);
+    QLabel* label3 = namedLabel("Label3", QStringLiteral("Логин: "), recipient);
     Edit3 = field("Edit3", label3, 64, recipient);
-    QLabel* label4 = label("Label4", QStringLiteral("Сумма: "), recipient);
+    QLabel* label4 = namedLabel("Label4", QStringLiteral("Сумма: "), recipient);
     Edit4 = field("Edit4", label4, 8, recipient);
     Edit4->setText(QStringLiteral("100"));
     Edit4->installEventFilter(this);
-    QLabel* label5 = label("Label5", QStringLiteral("не менее 100 SMS"), recipient);
-    QLabel* label6 = label("Label6", QStringLiteral("Комиссия за перевод:"), recipient);
-    Label7 = label("Label7", QStringLiteral("0%"), recipient);
-    QFont bold = Label7->font();
-    bold.setBold(true);
-    Label7->setFont(bold);
+    QLabel* label5 = namedLabel("Label5", QStringLiteral("не менее 100 SMS"), recipient);
+    QLabel* label6 = namedLabel("Label6", QStringLiteral("Комиссия за перевод:"), recipient);
+    Label7 = namedLabel("Label7", QStringLiteral("0%"), recipient);
+    makeBold(*Label7);
     label6->setBuddy(Label7);
     recipientGrid->addWidget(label3, 0, 0);
     recipientGrid->addWidget(Edit3, 0, 1, 1, 2);

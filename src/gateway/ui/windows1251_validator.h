@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QValidator>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
 
 namespace pelikon {
 
@@ -12,5 +17,9 @@ class Windows1251Validator : public QValidator {
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
+
+// A field whose text goes to the gateway: named, taking only Windows-1251 text, the buddy of its
+// label.
+QLineEdit* gatewayField(const char* name, QLabel* label, QWidget* parent);
 
 }  // namespace pelikon
