@@ -20,9 +20,7 @@ const QString& demoName() {
 
 DemoRun::DemoRun(Options options) : options_(std::move(options)) {
     if (options_.reset) {
-        SettingsStore::Options store = demo::storeOptions(options_.paths);
-        store.keyringService = options_.keyringService;
-        SettingsStore settings(store);
+        SettingsStore settings(storeOptions());
         demo::reset(settings, options_.paths);
     }
     if (!QDir().mkpath(options_.paths.folder))
@@ -60,8 +58,7 @@ QString DemoRun::address() const {
 ProgramWindows::Options DemoRun::programOptions() {
     ProgramWindows::Options options;
     options.databasePath = options_.paths.book;
-    options.settings = demo::storeOptions(options_.paths);
-    options.settings.keyringService = options_.keyringService;
+    options.settings = storeOptions();
     options.profile.name = demoName();
     options.profile.webSite = address();
     options.prepare = [this](const ProgramObjects& objects) {
@@ -71,6 +68,12 @@ ProgramWindows::Options DemoRun::programOptions() {
         if (prepared.firstRun)
             welcomePassword_ = QString::fromStdString(prepared.accounts.front().password);
     };
+    return options;
+}
+
+SettingsStore::Options DemoRun::storeOptions() const {
+    SettingsStore::Options options = demo::storeOptions(options_.paths);
+    options.keyringService = options_.keyringService;
     return options;
 }
 

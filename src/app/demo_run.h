@@ -44,6 +44,7 @@ class DemoRun : public QObject {
     emulator::GatewayEmulator& service() { return *service_; }
 
   private:
+    SettingsStore::Options storeOptions() const;
     void greet(const QString& password);
     void showMail(const QString& to, const QString& subject, const QString& body);
 

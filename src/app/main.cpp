@@ -33,13 +33,13 @@ int answer(const QString& text, std::FILE* stream, int status) {
 int main(int argc, char* argv[]) {
     // Help and version are answered before anything else: also without a display (over ssh),
     // where the window system would end the process, and while an instance runs.
-    const pelikon::CommandLine early = pelikon::readCommandLine(rawArguments(argc, argv));
+    const QStringList raw = rawArguments(argc, argv);
+    const pelikon::CommandLine early = pelikon::readCommandLine(raw);
     if (early.request == pelikon::CommandLine::Request::Help ||
         early.request == pelikon::CommandLine::Request::Version)
         return answer(early.text, stdout, 0);
 
     // Diagnostics from the very start, the single-instance check included.
-    const QStringList raw = rawArguments(argc, argv);
     if (raw.contains(QStringLiteral("--verbose"))) pelikon::enableVerboseLogging();
 
     // The demo's self-check runs beside anything else: no window on screen, and a scratch

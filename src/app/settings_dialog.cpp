@@ -153,14 +153,10 @@ void TForm4::bindValuesInEffect() {
 void TForm4::FormCreate() {
     // Each read on its own: a value the store cannot read is reported and the rest still load.
     guarded(this, [this] { CheckBox2->setChecked(settings_.IsAutostartOn()); });
-    placeAtRightEdge();
+    placeAtRightEdge(*this, kBottomGap);
     loadValuesInEffect();
     guarded(this, [this] { CheckBox1->setChecked(settings_.Read(settings::kAskPassword)); });
     guarded(this, [this] { CheckBox3->setChecked(settings_.Read(settings::kUpdate)); });
-}
-
-void TForm4::placeAtRightEdge() {
-    pelikon::placeAtRightEdge(*this, kBottomGap);
 }
 
 void TForm4::loadValuesInEffect() {

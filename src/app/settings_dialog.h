@@ -64,7 +64,6 @@ class TForm4 : public QDialog {
     void buildLayout();
     void bindValuesInEffect();
     void FormCreate();
-    void placeAtRightEdge();
     void loadValuesInEffect();
 
     SettingsStore& settings_;

@@ -8,19 +8,6 @@
 #include "widgets/window_placer.h"
 
 namespace pelikon {
-namespace {
-
-void placeFromRightEdge(QWidget& window, int rightGap, int bottomGap) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    // The outer size: a window not shown yet has no frame, and its outer size is its own.
-    const QSize outer = window.frameGeometry().size();
-    window.move(area.x() + area.width() - rightGap - outer.width(),
-                area.y() + area.height() - outer.height() - bottomGap);
-}
-
-}  // namespace
 
 void placeAtRightEdge(QWidget& window, int bottomGap) {
     new WindowPlacer(window,
@@ -30,7 +17,13 @@ void placeAtRightEdge(QWidget& window, int bottomGap) {
 }
 
 void placeLeftOfRightEdge(QWidget& window, int neighbourWidth, int gap, int bottomGap) {
-    placeFromRightEdge(window, neighbourWidth + gap, bottomGap);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    // The outer size: a window not shown yet has no frame, and its outer size is its own.
+    const QSize outer = window.frameGeometry().size();
+    window.move(area.x() + area.width() - neighbourWidth - gap - outer.width(),
+                area.y() + area.height() - outer.height() - bottomGap);
 }
 
 }  // namespace pelikon
