@@ -273,6 +273,41 @@ TEST_F(ContactDialogTest, ARefusalIsShownAndTheDialogKeepsTheInput) {
     EXPECT_EQ(book().current()->id, friends);  // not reopened
 }
 
+TEST_F(ContactDialogTest, OnceTheContactIsWrittenTheDialogClosesEvenIfTheListCannotBeReloaded) {
+    const int friends = addGroup(QStringLiteral("Друзья"));
+    select(friends);
+    const QString contact = QStringLiteral("Нечитаемый");
+    breakReadingAt(contact);
+    bool closed = false;
+    const int result = execWhile(dialog(), [&] {
+        name()->setText(contact);
+        number()->setText(QStringLiteral("9001234567"));
+        ok()->click();
+        closed = !dialog().isVisible();
+        // A second press, as an impatient user would: it must not add the contact again.
+        ok()->click();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(name()->text().isEmpty());
+    EXPECT_TRUE(number()->text().isEmpty());
+    EXPECT_FALSE(ok()->isEnabled());
+    const auto rows = test::DiskProbe(bookPath())
+                          .select(QStringLiteral("SELECT kod, tel FROM kontakt_rows"
+                                                 " WHERE name = 'Нечитаемый'"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (QVariantList{friends, QStringLiteral("79001234567")}));
+    // Told on its own: the contact went in, the list was not reloaded, and the engine's reason.
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_EQ(boxes_[0].caption, QStringLiteral("Pelikon"));
+    EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral(
+        "Контакт добавлен в книгу контактов, но список контактов не удалось перечитать:\n")))
+        << qPrintable(boxes_[0].text);
+    EXPECT_TRUE(boxes_[0].text.contains(QStringLiteral("integer overflow")))
+        << qPrintable(boxes_[0].text);
+}
+
 TEST_F(ContactDialogTest, AnEmptyBookHasNoGroupToTakeTheContact) {
     book().execute(QStringLiteral("DELETE FROM kontakt"), {});
     book().reopenContacts();

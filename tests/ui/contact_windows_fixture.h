@@ -57,6 +57,25 @@ class ContactWindowsTest : public ::testing::Test {
         book().reopenContacts();
         return book().snapshot()->rows().back().id;
     }
+    // From here on, reading the contact table fails as soon as it holds a row named `name`,
+    // while inserting into it still works: `kontakt` becomes a view over the real rows (now
+    // `kontakt_rows`) that the engine refuses to read past that row ("integer overflow"), and
+    // insertions pass through the view to the real rows.
+    void breakReadingAt(const QString& name) {
+        QString literal = name;
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));  // a view takes no parameters
+        book().execute(QStringLiteral("ALTER TABLE kontakt RENAME TO kontakt_rows"), {});
+        book().execute(QStringLiteral("CREATE VIEW kontakt AS SELECT id, kod, name, tel"
+                                      " FROM kontakt_rows WHERE abs(CASE WHEN name = '%1'"
+                                      " THEN -9223372036854775807 - 1 ELSE 1 END) > 0")
+                           .arg(literal),
+                       {});
+        book().execute(QStringLiteral("CREATE TRIGGER kontakt_insert INSTEAD OF INSERT ON kontakt"
+                                      " BEGIN INSERT INTO kontakt_rows (kod, name, tel)"
+                                      " VALUES (NEW.kod, NEW.name, NEW.tel); END"),
+                       {});
+    }
+
     // The user selects the row's node in the tree.
     void select(int id) {
         const QModelIndex node = treeModel().indexForId(id);

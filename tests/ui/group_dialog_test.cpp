@@ -130,6 +130,38 @@ TEST_F(GroupDialogTest, ARefusedNameIsShownAndTheDialogKeepsIt) {
     EXPECT_EQ(book().current()->id, selected);
 }
 
+TEST_F(GroupDialogTest, OnceTheGroupIsWrittenTheDialogClosesEvenIfTheListCannotBeReloaded) {
+    const QString name = QStringLiteral("Нечитаемая");
+    breakReadingAt(name);
+    bool closed = false;
+    const int result = execWhile(dialog(), [&] {
+        edit()->setText(name);
+        ok()->click();
+        closed = !dialog().isVisible();
+        // A second press, as an impatient user would: it must not add the group again.
+        ok()->click();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(edit()->text().isEmpty());
+    EXPECT_FALSE(ok()->isEnabled());
+    const auto rows = test::DiskProbe(bookPath())
+                          .select(QStringLiteral("SELECT kod, tel IS NULL FROM kontakt_rows"
+                                                 " WHERE name = 'Нечитаемая'"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toInt(), 0);
+    EXPECT_TRUE(rows[0][1].toBool()) << "a group has no phone";
+    // Told on its own: the group went in, the list was not reloaded, and the engine's reason.
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_EQ(boxes_[0].caption, QStringLiteral("Pelikon"));
+    EXPECT_TRUE(boxes_[0].text.startsWith(QStringLiteral(
+        "Группа добавлена в книгу контактов, но список контактов не удалось перечитать:\n")))
+        << qPrintable(boxes_[0].text);
+    EXPECT_TRUE(boxes_[0].text.contains(QStringLiteral("integer overflow")))
+        << qPrintable(boxes_[0].text);
+}
+
 TEST_F(GroupDialogTest, EachShowingStartsWithAnEmptyName) {
     execWhile(dialog(), [&] {
         edit()->setText(QStringLiteral("брошено"));

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableView>
+#include <QTime>
+#include <algorithm>
 
 #include "contact_windows_fixture.h"
+#include "contacts/core/history_time.h"
 #include "support/controls.h"
 #include "support/qt_printers.h"
 
@@ -109,6 +114,27 @@ TEST_F(HistoryWindowTest, AMessageRecordedWhileOpenShowsAtTheTopAtOnce) {
     EXPECT_FALSE(cell(0, 1).isEmpty());
     // The refresh keeps the widths in use.
     EXPECT_EQ(widths(), (std::vector<int>{60, 46, 200, 250}));
+}
+
+TEST_F(HistoryWindowTest, TheTimeIsShownAsALongTimeWithoutTheZone) {
+    book().execute(QStringLiteral("INSERT INTO report (dates, times, komu, txt)"
+                                  " VALUES ('2024-05-01', '23:05:07', 'Петя', 'текст')"),
+                   {});
+    book().reopenHistory();
+    open();
+    const QString shown = cell(0, 1);
+    const QLocale system = QLocale::system();
+    // Hours, minutes and seconds as the system writes them, and nothing that names a zone.
+    EXPECT_EQ(shown, historyTime(QTime(23, 5, 7), system));
+    for (const QString& zone :
+         {QStringLiteral("UTC"), QDateTime::currentDateTime().timeZoneAbbreviation()})
+        EXPECT_FALSE(shown.contains(zone)) << qPrintable(shown);
+    QString letters = shown;
+    for (const QString& marker : {system.amText(), system.pmText()}) letters.remove(marker);
+    EXPECT_FALSE(std::any_of(letters.begin(), letters.end(), [](QChar c) { return c.isLetter(); }))
+        << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral("05")) && shown.contains(QStringLiteral("07")))
+        << qPrintable(shown);
 }
 
 TEST_F(HistoryWindowTest, ALongHistoryOpensWithoutReadingEveryRow) {

@@ -17,6 +17,7 @@
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/contacts_log.h"
+#include "contacts/core/history_time.h"
 
 namespace pelikon {
 
@@ -46,6 +47,16 @@ QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& par
     return query.lastInsertId();
 }
 
+// At most `limit` UTF-16 units of `text`, never half a character: a surrogate pair that the
+// limit would split goes whole, or the engine would store a broken character (an emoji in a
+// group's name lands in the recipient label).
+QString cutAtCharacter(const QString& text, int limit) {
+    if (text.size() <= limit) return text;
+    QString cut = text.left(limit);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
 std::shared_ptr<const ContactSnapshot> readSnapshot(QSqlDatabase& db) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -62,7 +73,8 @@ std::shared_ptr<const ContactSnapshot> readSnapshot(QSqlDatabase& db) {
 }
 
 // `Report`: the history newest first, with the date as a date and the time as the system
-// writes a long time. The stored values are ISO text, which is what SQLite's defaults produce.
+// writes a long time, without a zone. The stored values are ISO text, which is what SQLite's
+// defaults produce.
 class HistoryModel : public QSqlQueryModel {
   public:
     using QSqlQueryModel::QSqlQueryModel;
@@ -76,8 +88,7 @@ class HistoryModel : public QSqlQueryModel {
         }
         if (index.column() == 1) {
             const QTime time = QTime::fromString(value.toString(), Qt::ISODate);
-            return time.isValid() ? QVariant(QLocale::system().toString(time, QLocale::LongFormat))
-                                  : value;
+            return time.isValid() ? QVariant(historyTime(time, QLocale::system())) : value;
         }
         return value;
     }
@@ -411,7 +422,8 @@ void ContactBook::addContact(int groupId, const QString& name, const QString& te
 
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {
     execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
-            {recipients.left(kHistoryRecipientLength), text.left(kHistoryTextLength)});
+            {cutAtCharacter(recipients, kHistoryRecipientLength),
+             cutAtCharacter(text, kHistoryTextLength)});
 }
 
 void ContactBook::reopenContacts() {

@@ -27,7 +27,7 @@ struct ContactRow {
 // the indexes the tree needs. Shared by the cursor and the tree; never changes once built.
 class ContactSnapshot;
 
-// How much of a sent message's recipient label and text the history keeps.
+// How much of a sent message's recipient label and text the history keeps, in UTF-16 units.
 inline constexpr int kHistoryRecipientLength = 25;
 inline constexpr int kHistoryTextLength = 255;
 
@@ -90,8 +90,9 @@ class ContactBook : public QObject {
     // A contact in the group `groupId`; `tel` is stored as given.
     void addContact(int groupId, const QString& name, const QString& tel);
     // A history row for a message accepted by the gateway: the recipient label and the message,
-    // each cut to what the history keeps (kHistoryRecipientLength, kHistoryTextLength
-    // characters). The engine stamps the date and time.
+    // each cut to what the history keeps (kHistoryRecipientLength, kHistoryTextLength UTF-16
+    // units; a surrogate pair the cut would split is left out whole). The engine stamps the
+    // date and time.
     void appendHistory(const QString& recipients, const QString& text);
 
     // Close `list` and open it again: rebuilds the tree, drops the filter, the current row
@@ -99,7 +100,8 @@ class ContactBook : public QObject {
     void reopenContacts();
     // Close `Report` and open it again so an open history window shows new rows.
     void reopenHistory();
-    // `Report`: "Дата", "Время" (system long time format), "Телефон", "SMS", newest first.
+    // `Report`: "Дата", "Время" (the system's long time, without a zone: historyTime),
+    // "Телефон", "SMS", newest first.
     QAbstractItemModel* history() const;
 
     DeletePlan planDeleteCurrent() const;

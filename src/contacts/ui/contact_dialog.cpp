@@ -8,6 +8,7 @@
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/digit_filter.h"
+#include "contacts/ui/reopen_after_insert.h"
 #include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
@@ -95,7 +96,7 @@ void TForm3::Edit1Change() {
 }
 
 void TForm3::Button1Click() {
-    guarded(this, [this] {
+    const bool added = guarded(this, [this] {
         const auto selected = book_.current();
         if (!selected)
             throw BookError(
@@ -104,11 +105,13 @@ void TForm3::Button1Click() {
         const int group = selected->kod == 0 ? selected->id : selected->kod;
         // Digits only, without "+": the country digit directly followed by the number.
         book_.addContact(group, Edit1->text(), Edit3->text() + Edit2->text());
-        book_.reopenContacts();
-        Edit1->clear();
-        Edit2->clear();
-        accept();
     });
+    if (!added) return;
+    // The contact is in the book: from here on the dialog closes, whatever the reopen says.
+    reopenAfterInsert(this, book_, QStringLiteral("Контакт добавлен в книгу контактов"));
+    Edit1->clear();
+    Edit2->clear();
+    accept();
 }
 
 }  // namespace pelikon

@@ -11,7 +11,8 @@ namespace pelikon {
 
 // "Новый контакт": adds a contact with a name and a phone to the selected group, or to the
 // group of the selected contact, then reopens the contact cursor so the tree shows it. A
-// refusal of the engine is shown and the dialog stays open with the input.
+// refused insertion is shown and the dialog stays open with the input; once the row is in,
+// the dialog closes, and a failed reopen is shown on its own.
 class TForm3 : public QDialog {
     Q_OBJECT
   public:

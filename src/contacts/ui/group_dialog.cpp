@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "contacts/core/contact_book.h"
+#include "contacts/ui/reopen_after_insert.h"
 #include "widgets/edge_placement.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
@@ -70,12 +71,11 @@ void TForm2::Edit1Change() {
 }
 
 void TForm2::Button1Click() {
-    guarded(this, [this] {
-        book_.addGroup(Edit1->text());
-        book_.reopenContacts();
-        Edit1->clear();
-        accept();
-    });
+    if (!guarded(this, [this] { book_.addGroup(Edit1->text()); })) return;
+    // The group is in the book: from here on the dialog closes, whatever the reopen says.
+    reopenAfterInsert(this, book_, QStringLiteral("Группа добавлена в книгу контактов"));
+    Edit1->clear();
+    accept();
 }
 
 }  // namespace pelikon

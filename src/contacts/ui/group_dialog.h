@@ -10,8 +10,9 @@ class QPushButton;
 namespace pelikon {
 
 // "Создание группы контактов": adds a group to the contact book under the name typed, then
-// reopens the contact cursor so the tree shows it. A refusal of the engine is shown and the
-// dialog stays open with the name.
+// reopens the contact cursor so the tree shows it. A refused insertion is shown and the
+// dialog stays open with the name; once the row is in, the dialog closes, and a failed reopen
+// is shown on its own.
 class TForm2 : public QDialog {
     Q_OBJECT
   public:
