@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and starts Pelikon.
+# Sets everything up, builds the program and starts Pelikon.
 #   scripts/run.sh [OPTIONS]         the demo: the whole program against a gateway emulator
 #                                    inside it, with a demo profile of its own; no account,
 #                                    no network
@@ -7,7 +7,8 @@
 # Other options go to the program (try --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+# Only the program it starts: the test suite is scripts/test.sh's to build.
+scripts/build.sh pelikon
 program=build/default/src/app/pelikon
 if [ "${1:-}" = --real ]; then
   shift

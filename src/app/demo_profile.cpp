@@ -1,12 +1,12 @@
 #include "app/demo_profile.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
-#include "app/app_log.h"
 #include "base/error.h"
-#include "base/store_error.h"
+#include "base/password_vault.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 
@@ -66,6 +66,7 @@ SettingsStore::Options storeOptions(const Paths& paths) {
     SettingsStore::Options options;
     options.section = kSection;
     options.autostartDir = paths.autostart;
+    options.passwordMemory = std::make_shared<PasswordMemory>();
     return options;
 }
 
@@ -74,7 +75,11 @@ emulator::Config serviceConfig() {
     // Someone to transfer messages to.
     config.accounts = {{kColleague, newPassword().toStdString(), 0}};
     config.senders = {"Pelikon", "SalonLuna", "Info"};
-    config.price = "1.20";
+    // The buying dialog reads the price with the decimal separator of the user's regional
+    // format, the default locale's; the service writes it so for the user ("1,20" on a
+    // Russian desktop), and so does the demo's.
+    config.price =
+        (QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("20")).toStdString();
     config.shopCode = 345;
     config.commissionPercent = 5;
     config.printMail = false;
@@ -124,13 +129,10 @@ Prepared prepare(const ProgramObjects& objects, const QString& address) {
         prepared.accounts.push_back({login.toStdString(), stored.toStdString(), 0});
         return prepared;
     }
-    try {
-        store.Write(settings::kPassword, password);
-    } catch (const StoreError& error) {
-        // Without a keyring the start-up sign-in finds no password and asks for one; the
-        // password recovery on that dialog shows it.
-        qCWarning(lcApp).noquote() << "demo: the password is not stored:" << error.text();
-    }
+    // Without a keyring the store keeps it for the run (storeOptions), so the start-up sign-in
+    // still finds it.
+    store.Write(settings::kPassword, password);
+    prepared.passwordMade = true;
     return prepared;
 }
 

@@ -64,8 +64,9 @@ ProgramWindows::Options DemoRun::programOptions() {
     options.prepare = [this](const ProgramObjects& objects) {
         const demo::Prepared prepared = demo::prepare(objects, address());
         for (const emulator::Account& account : prepared.accounts) service_->addAccount(account);
-        // Once the program runs: the demo says what it is and what to try.
-        if (prepared.firstRun)
+        // Once the program runs: the demo says what it is, what to try and the password no
+        // one has seen yet.
+        if (prepared.passwordMade)
             welcomePassword_ = QString::fromStdString(prepared.accounts.front().password);
     };
     return options;
@@ -81,12 +82,15 @@ QString DemoRun::withWayOut(const QString& text) {
     return text + QStringLiteral("\n\nДемо-профиль можно создать заново: pelikon --demo --reset");
 }
 
-void DemoRun::started() {
-    if (!welcomePassword_.isEmpty()) greet(std::exchange(welcomePassword_, QString()));
+void DemoRun::started(TForm1& main) {
+    if (!welcomePassword_.isEmpty()) greet(main, std::exchange(welcomePassword_, QString()));
 }
 
-void DemoRun::greet(const QString& password) {
-    showNotice({nullptr, demoName(),
+void DemoRun::greet(TForm1& main, const QString& password) {
+    // A newcomer has nothing in the tray to look for yet: the welcome suggests a send, so the
+    // window to send from is there behind it, and the welcome stays above it.
+    main.N1Click();
+    showNotice({&main, demoName(),
                 QStringLiteral(
                     "Это демо Pelikon: вся программа работает с эмулятором SMS-шлюза внутри неё. "
                     "Сообщения никуда не уходят, деньги не списываются, ваши настройки и "

@@ -12,8 +12,8 @@ namespace pelikon {
 // One demo run: the gateway emulator inside the process, on a free loopback port, the demo
 // profile it seeds and the windows' options that point at both. Mail the emulator's service
 // writes (registration, recovery) is shown to the user in a notice marked as the demo's, as no
-// mail leaves the machine; so is a word of welcome when the profile was seeded. The emulator
-// stops when the run ends.
+// mail leaves the machine; so is a word of welcome when the demo account's password is new.
+// The emulator stops when the run ends.
 class DemoRun : public QObject {
     Q_OBJECT
   public:
@@ -33,9 +33,10 @@ class DemoRun : public QObject {
     // name, the emulator as the service's web site, and the seeding of the profile.
     ProgramWindows::Options programOptions();
 
-    // Call once the windows run: a profile seeded just now gets a word of welcome that tells
-    // the demo account's password.
-    void started();
+    // Call once the windows run: a profile seeded just now (or whose password had to be made
+    // anew) gets a word of welcome that tells the demo account's password, above the main
+    // window, where the welcome's suggestion can be tried.
+    void started(TForm1& main);
 
     // An error met while the demo profile was opened, with the way out.
     static QString withWayOut(const QString& text);
@@ -45,12 +46,12 @@ class DemoRun : public QObject {
 
   private:
     SettingsStore::Options storeOptions() const;
-    void greet(const QString& password);
+    void greet(TForm1& main, const QString& password);
     void showMail(const QString& to, const QString& subject, const QString& body);
 
     Options options_;
     std::unique_ptr<emulator::GatewayEmulator> service_;
-    QString welcomePassword_;  // set when the profile was seeded, until the welcome shows
+    QString welcomePassword_;  // set when the password is new, until the welcome shows
 };
 
 }  // namespace pelikon

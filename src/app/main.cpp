@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<pelikon::SelfCheck> check;
     if (scratch) check = std::make_unique<pelikon::SelfCheck>(*windows, *demo);
     windows->start();
-    if (demo) demo->started();
+    if (demo) demo->started(windows->main());
     if (check) check->start();
     const int status = QApplication::exec();
     if (check) {

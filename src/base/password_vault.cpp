@@ -98,4 +98,18 @@ PasswordVault::Result PasswordVault::remove(const QString& key) {
     return {Status::Ok, {}, {}};
 }
 
+std::optional<QString> PasswordMemory::find(const QString& key) const {
+    const auto kept = passwords_.constFind(key);
+    if (kept == passwords_.cend()) return std::nullopt;
+    return *kept;
+}
+
+void PasswordMemory::keep(const QString& key, const QString& password) {
+    passwords_.insert(key, password);
+}
+
+void PasswordMemory::forget(const QString& key) {
+    passwords_.remove(key);
+}
+
 }  // namespace pelikon

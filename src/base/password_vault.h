@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace pelikon {
 
@@ -35,6 +37,19 @@ class PasswordVault {
   private:
     QString service_;
     std::chrono::milliseconds timeout_;
+};
+
+// Passwords kept by this process alone, in memory and never on disk, gone when it ends. For a
+// profile whose password the program made itself and makes anew when it is gone (the demo's):
+// where no keyring answers, it still signs in by itself for the rest of the run.
+class PasswordMemory {
+  public:
+    std::optional<QString> find(const QString& key) const;
+    void keep(const QString& key, const QString& password);
+    void forget(const QString& key);
+
+  private:
+    QHash<QString, QString> passwords_;
 };
 
 }  // namespace pelikon

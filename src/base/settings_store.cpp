@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/autostart.h"
+#include "base/base_log.h"
 #include "base/password_vault.h"
 #include "base/store_error.h"
 
@@ -125,6 +126,11 @@ const QString& SettingsStore::passwordMarker() {
 QString SettingsStore::ReadString(const QString& section, const QString& name,
                                   const QString& def) const {
     const std::optional<QString> text = readText(section, name);
+    if (name == kPasswordName) {
+        // The keyring did not take this password during the run: it is newer than anything
+        // stored, and asking a keyring that did not answer would only wait again.
+        if (std::optional<QString> kept = passwordInMemory(passwordKey(section))) return *kept;
+    }
     if (!text) return def;
     if (name == kPasswordName && *text == passwordMarker()) {
         // A keyring that is absent, silent or without the entry leaves no stored password:
@@ -224,12 +230,20 @@ void SettingsStore::writePassword(const QString& section, const QString& passwor
     if (password.isEmpty()) {
         // An empty password is no secret: it is stored as it is. The keyring's entry goes too
         // if the keyring answers; if not, nothing reads it, as the file holds no marker now.
+        if (options_.passwordMemory) options_.passwordMemory->forget(key);
         vault_->remove(key);
         writeText(section, kPasswordName, QString());
         return;
     }
 
     const PasswordVault::Result stored = vault_->write(key, password);
+    if (!stored.ok() && options_.passwordMemory) {
+        // For this run only; the file keeps what it held, so a later run finds no password
+        // and the profile makes a new one.
+        options_.passwordMemory->keep(key, password);
+        qCInfo(lcBase) << "keyring: the password is kept in memory for this run";
+        return;
+    }
     if (!stored.ok()) {
         // What was stored stays as it was: a marker whose keyring entry is still there, or an
         // older plain value. A keyring that is locked or slow for a moment must not cost the
@@ -239,12 +253,18 @@ void SettingsStore::writePassword(const QString& section, const QString& passwor
                 "Пароль (параметр «%1») не сохранён: хранилище паролей системы недоступно (%2)")
                 .arg(kPasswordName, stored.reason));
     }
+    if (options_.passwordMemory) options_.passwordMemory->forget(key);
     writeText(section, kPasswordName, passwordMarker());
 }
 
 void SettingsStore::RemoveSection() {
-    const PasswordVault::Result removed = vault_->remove(passwordKey(options_.section));
-    if (!removed.ok() && removed.status != PasswordVault::Status::NotFound) {
+    const QString key = passwordKey(options_.section);
+    if (options_.passwordMemory) options_.passwordMemory->forget(key);
+    const PasswordVault::Result removed = vault_->remove(key);
+    // A profile that makes its password anew loses nothing by an entry a missing keyring may
+    // still hold: without the file's marker nothing reads it, and the next write replaces it.
+    if (!removed.ok() && removed.status != PasswordVault::Status::NotFound &&
+        !options_.passwordMemory) {
         throw StoreError(QStringLiteral("Пароль не удалён из хранилища паролей системы (%1)")
                              .arg(removed.reason));
     }
@@ -256,6 +276,11 @@ void SettingsStore::RemoveSection() {
 
 QString SettingsStore::passwordKey(const QString& section) const {
     return options_.organization + u'/' + section + u'/' + kPasswordName;
+}
+
+std::optional<QString> SettingsStore::passwordInMemory(const QString& key) const {
+    if (!options_.passwordMemory) return std::nullopt;
+    return options_.passwordMemory->find(key);
 }
 
 }  // namespace pelikon

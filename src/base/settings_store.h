@@ -10,6 +10,7 @@
 
 namespace pelikon {
 
+class PasswordMemory;
 class PasswordVault;
 
 // The program's per-user settings: one section ("pelko", the demo's "pelko-demo") under the
@@ -31,6 +32,11 @@ class SettingsStore {
         QString keyringService = QStringLiteral("Pelikon");
         // A keyring that does not answer within this time counts as absent.
         std::chrono::milliseconds keyringTimeout{5000};
+        // Set only for a profile whose password the program makes anew when it is gone (the
+        // demo's): a password the keyring does not take is kept here for the run instead of
+        // being refused, and a keyring that cannot remove the entry does not stop a removal of
+        // the section. Empty: such a password is not stored and the write raises StoreError.
+        std::shared_ptr<PasswordMemory> passwordMemory;
     };
 
     SettingsStore();
@@ -47,7 +53,8 @@ class SettingsStore {
     bool ReadBool(const QString& section, const QString& name, bool def) const;
 
     // Each write is stored at once; a failure raises StoreError naming the key or value. A
-    // `pasw` the keyring does not take leaves what was stored (marker or older plain value).
+    // `pasw` the keyring does not take leaves what was stored (marker or older plain value);
+    // with Options::passwordMemory it is kept there and read back for the rest of the run.
     void WriteString(const QString& section, const QString& name, const QString& value);
     void WriteInteger(const QString& section, const QString& name, int value);
     void WriteBool(const QString& section, const QString& name, bool value);
@@ -77,6 +84,7 @@ class SettingsStore {
     void writeText(const QString& section, const QString& name, const QString& text);
     void writePassword(const QString& section, const QString& password);
     QString passwordKey(const QString& section) const;
+    std::optional<QString> passwordInMemory(const QString& key) const;
 
     Options options_;
     std::unique_ptr<PasswordVault> vault_;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include "base/password_vault.h"
@@ -36,6 +37,7 @@ class DemoProfileTest : public ::testing::Test {
         const demo::Prepared prepared = demo::prepare(objects_, address);
         EXPECT_EQ(prepared.firstRun, !seeded_);
         seeded_ = true;
+        passwordMade_ = prepared.passwordMade;
         return prepared.accounts;
     }
     QString passwordInKeyring() const {
@@ -56,6 +58,7 @@ class DemoProfileTest : public ::testing::Test {
     ProgramProfile profile_;
     ProgramObjects objects_{store_, values_, book_, gateway_, senders_, profile_};
     bool seeded_ = false;
+    bool passwordMade_ = false;  // by the last prepare()
 };
 
 TEST_F(DemoProfileTest, SeedsOnceWithNumbersNoPhoneHasAndARandomPassword) {
@@ -66,6 +69,7 @@ TEST_F(DemoProfileTest, SeedsOnceWithNumbersNoPhoneHasAndARandomPassword) {
     EXPECT_EQ(QString::fromStdString(first[0].password), passwordInKeyring());
     EXPECT_EQ(first[0].password.size(), 12u);
     EXPECT_NE(QString::fromStdString(first[0].password), demo::newPassword());
+    EXPECT_TRUE(passwordMade_);
 
     int groups = 0;
     int contacts = 0;
@@ -86,6 +90,7 @@ TEST_F(DemoProfileTest, SeedsOnceWithNumbersNoPhoneHasAndARandomPassword) {
     const std::vector<emulator::Account> second = prepare(QStringLiteral("http://127.0.0.1:2"));
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].password, first[0].password);
+    EXPECT_FALSE(passwordMade_);
     EXPECT_EQ(book_.snapshot()->size(), 16);
     EXPECT_EQ(store_.Read(settings::kWeb), QStringLiteral("http://127.0.0.1:2"));
     // Only the demo's section was written.
@@ -102,8 +107,42 @@ TEST_F(DemoProfileTest, AnAccountRegisteredInAnEarlierRunIsKnownAgain) {
     EXPECT_EQ(accounts[0].login, demo::kLogin);
     EXPECT_EQ(accounts[1].login, "mine@example.test");
     EXPECT_EQ(accounts[1].password, "my-pass");
+    EXPECT_FALSE(passwordMade_) << "the demo account's new password is no one's to be told";
     EXPECT_EQ(store_.Read(settings::kLogin), QStringLiteral("mine@example.test"));
     EXPECT_EQ(store_.Read(settings::kPassword), QStringLiteral("my-pass"));
+}
+
+TEST_F(DemoProfileTest, AGoneKeyringEntryGivesANewPasswordToTell) {
+    const std::string first = prepare()[0].password;
+    ASSERT_TRUE(PasswordVault(options_.keyringService, std::chrono::seconds(10))
+                    .remove(QStringLiteral("Orlund/pelko-demo/pasw"))
+                    .ok());
+
+    const std::vector<emulator::Account> accounts = prepare();
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_NE(accounts[0].password, first);
+    EXPECT_EQ(QString::fromStdString(accounts[0].password), passwordInKeyring());
+    EXPECT_TRUE(passwordMade_);
+}
+
+TEST_F(DemoProfileTest, ThePriceIsWrittenInTheUsersRegionalFormat) {
+    const QLocale before;
+    struct Case {
+        QLocale locale;
+        const char* price;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Russian, QLocale::Russia), "1,20"},
+        {QLocale(QLocale::German, QLocale::Germany), "1,20"},
+        {QLocale::c(), "1.20"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1.20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(demo::serviceConfig().price, c.price);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(DemoProfileTest, AResetLeavesNothingOfTheProfile) {

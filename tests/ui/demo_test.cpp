@@ -63,7 +63,8 @@ TEST_F(DemoTest, SignsInAtStartThroughTheEmbeddedServiceAndSaysItIsTheDemo) {
     DemoRun run(demoOptions());
     ProgramWindows& windows = start(run);
     windows.start();
-    run.started();
+    ASSERT_FALSE(windows.main().isVisible());  // in the tray, as every start
+    run.started(windows.main());
     ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn(); }, kCapMs));
 
     EXPECT_TRUE(
@@ -80,6 +81,9 @@ TEST_F(DemoTest, SignsInAtStartThroughTheEmbeddedServiceAndSaysItIsTheDemo) {
     const std::optional<emulator::Account> account = run.service().account(demo::kLogin);
     ASSERT_TRUE(account.has_value());
     EXPECT_TRUE(boxes_.boxes.front().text.contains(QString::fromStdString(account->password)));
+    // The welcome suggests a send: the main window to send from is open behind it.
+    EXPECT_TRUE(windows.main().isVisible());
+    EXPECT_EQ(boxes_.boxes.front().parent, &windows.main());
 
     // The service's web site is the emulator's too.
     QStringList opened;
@@ -106,8 +110,10 @@ TEST_F(DemoTest, ASecondRunKeepsTheBookAndThePassword) {
     EXPECT_EQ(windows.objects().book.snapshot()->size(), 1 + 3 + 12);  // "Общая", groups, contacts
     ASSERT_TRUE(run.service().account(demo::kLogin).has_value());
     EXPECT_EQ(QString::fromStdString(run.service().account(demo::kLogin)->password), password);
-    run.started();
+    windows.start();
+    run.started(windows.main());
     EXPECT_TRUE(boxes_.boxes.isEmpty()) << "a welcome on a later run";
+    EXPECT_FALSE(windows.main().isVisible()) << "a later run leaves the tray";
 }
 
 TEST_F(DemoTest, MailTheServiceWouldSendIsShownAsTheDemosNotice) {
