@@ -70,6 +70,33 @@ TEST_F(FaultTest, DropClosesTheConnectionWithoutAResponse) {
     EXPECT_EQ(gateway.requests()[0].status, 0);
 }
 
+// The reply lost on its way back: the send went through and was charged, the client hears nothing.
+TEST_F(FaultTest, AcceptThenDropCarriesTheRequestOutAndClosesWithoutAResponse) {
+    const std::string send =
+        "/shlus/shlus.asp?logn=anna%40example.test&pas=secret&ot=Alpha&tel=79001234567,"
+        "&msg=hi&smsCount=1";
+    for (const bool viaAdminPath : {false, true}) {
+        SCOPED_TRACE(viaAdminPath ? "admin path" : "in process");
+        gateway.clearRecord();
+        gateway.setBalance(kAnna, kAnnaBalance);
+        if (viaAdminPath)
+            ASSERT_EQ(fetch(port, "/__admin/fault?kind=accept-drop").body, "ok");
+        else
+            gateway.failNext(1, Fault::acceptThenDrop());
+        RawConnection connection(port);
+        ASSERT_TRUE(connection.send(clientRequest(port, send)));
+        EXPECT_FALSE(connection.receive().has_value());
+        EXPECT_TRUE(connection.closedByServer());
+
+        ASSERT_EQ(gateway.messages().size(), 1u);
+        EXPECT_EQ(gateway.messages()[0].text, "hi");
+        EXPECT_EQ(gateway.account(kAnna)->balance, kAnnaBalance - 1);
+        ASSERT_EQ(gateway.requests().size(), 1u);
+        EXPECT_EQ(gateway.requests()[0].fault, FaultKind::AcceptDrop);
+        EXPECT_EQ(gateway.requests()[0].status, 0);
+    }
+}
+
 TEST_F(FaultTest, AShortStallEndsInTheNormalReply) {
     gateway.failNext(1, Fault::stallFor(std::chrono::milliseconds(50)));
     const HttpReply reply = fetch(port, kBalanceQuery);

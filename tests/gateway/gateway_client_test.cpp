@@ -224,5 +224,104 @@ TEST_F(GatewayClientTest, AReplyBeyondTheSizeBoundFailsTheAttempt) {
     }
 }
 
+// A request that spends money: one message to one number from the demo account.
+QByteArray sendAddress(const std::string& base) {
+    return gatewayAddress(QString::fromStdString(base),
+                          {{"logn", QStringLiteral("demo@pelikon.example")},
+                           {"pas", QStringLiteral("demo")},
+                           {"ot", QStringLiteral("Pelikon")},
+                           {"tel", QStringLiteral("79001234567,")},
+                           {"msg", QStringLiteral("hi")},
+                           {"smsCount", QStringLiteral("1")}});
+}
+
+constexpr auto kOnce = GatewayClient::Delivery::AtMostOnce;
+
+TEST_F(GatewayClientTest, ARequestThatMayHaveArrivedIsNotRepeated) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::size_t messagesTaken;  // what the gateway carried out and charged
+    };
+    const Case cases[] = {
+        {"carried out, then the reply lost", Fault::acceptThenDrop(), 1},
+        {"dropped unanswered", Fault::drop(), 0},
+        {"HTTP 500", Fault::httpStatus(500), 0},
+        {"cut off mid-reply", Fault::truncated("ok", 1), 0},
+        {"silent past the idle limit", Fault::drip(std::chrono::milliseconds(1500)), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->clearRecord();
+        server_->clearFaults();
+        server_->setBalance("demo@pelikon.example", 100);
+        server_->failNext(5, c.fault);
+        GatewayClient::Options options = quickOptions();
+        options.idleTimeout = std::chrono::milliseconds(300);
+        GatewayClient client(options);
+
+        EXPECT_EQ(client.request(sendAddress(server_->baseUrl()), kOnce), QString());
+        EXPECT_TRUE(client.lastOutcomeUnknown());
+        EXPECT_EQ(client.lastAttemptCount(), 1);
+        EXPECT_EQ(server_->requests().size(), 1u);
+        EXPECT_EQ(server_->messages().size(), c.messagesTaken);
+        EXPECT_EQ(server_->account("demo@pelikon.example")->balance,
+                  100 - static_cast<long long>(c.messagesTaken));
+        EXPECT_FALSE(client.lastFailure().isEmpty());
+    }
+}
+
+// libcurl sends a request again by itself when a kept connection turns out to be closed and
+// nothing came back: exactly what a lost reply looks like.
+TEST_F(GatewayClientTest, ALostReplyOnAKeptConnectionIsNotSentAgainByLibcurl) {
+    GatewayClient client(quickOptions());
+    ASSERT_EQ(client.request(signInAddress()), QStringLiteral("100"));  // the connection stays
+    server_->failNext(1, Fault::acceptThenDrop());
+
+    EXPECT_EQ(client.request(sendAddress(server_->baseUrl()), kOnce), QString());
+    EXPECT_TRUE(client.lastOutcomeUnknown());
+    EXPECT_EQ(server_->messages().size(), 1u);
+    EXPECT_EQ(server_->requests().size(), 2u);
+    EXPECT_EQ(server_->account("demo@pelikon.example")->balance, 99);
+}
+
+TEST_F(GatewayClientTest, ARequestThatCannotHaveLeftIsRepeatedAsAnyOther) {
+    const int port = server_->port();
+    server_->stop();
+    GatewayClient client(quickOptions());
+    EXPECT_EQ(client.request(sendAddress("http://127.0.0.1:" + std::to_string(port)), kOnce),
+              QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+    EXPECT_TRUE(client.lastFailure().startsWith(QStringLiteral("Couldn't connect to server: ")))
+        << client.lastFailure().toStdString();
+}
+
+TEST_F(GatewayClientTest, ANameThatDoesNotResolveIsRepeatedToo) {
+    GatewayClient client(quickOptions());
+    EXPECT_EQ(client.request(sendAddress("http://pelikon-gateway.invalid"), kOnce), QString());
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+}
+
+TEST_F(GatewayClientTest, AReadingQueryIsRepeatedWhateverFailed) {
+    GatewayClient client(quickOptions());
+    server_->failNext(4, Fault::acceptThenDrop());
+    EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+}
+
+TEST_F(GatewayClientTest, AnAnsweredRequestThatMustGoOnceIsKnown) {
+    GatewayClient client(quickOptions());
+    server_->failNext(1, Fault::acceptThenDrop());
+    EXPECT_EQ(client.request(sendAddress(server_->baseUrl()), kOnce), QString());
+    EXPECT_TRUE(client.lastOutcomeUnknown());
+    // The next request starts with a clean slate.
+    EXPECT_EQ(client.request(sendAddress(server_->baseUrl()), kOnce), QStringLiteral("ok"));
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+    EXPECT_EQ(server_->messages().size(), 2u);
+}
+
 }  // namespace
 }  // namespace pelikon

@@ -3,12 +3,14 @@
 // and the main window's account bar, hidden while a transfer runs and back on every way out.
 #include "gateway/ui/transfer_dialog.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,6 +169,8 @@ TEST_F(TransferDialogTest, TheCommissionShowsAsItArrivesWithAPercentSign) {
     program_.gateway().setCommission(7);
     int shownResult = test::execWhile(dialog(), [&] {
         EXPECT_EQ(control<QLabel>(dialog(), "Label7")->text(), QStringLiteral("7%"));
+        // What the gateway sent is text, never markup (a captive portal's page, say).
+        EXPECT_EQ(control<QLabel>(dialog(), "Label7")->textFormat(), Qt::PlainText);
         control<QPushButton>(dialog(), "Button2")->click();  // "Отмена" closes
     });
     EXPECT_EQ(shownResult, QDialog::Rejected);
@@ -342,7 +346,6 @@ TEST_F(TransferDialogTest, AnyOtherReplyOrNoneShowsNothingAndTheDialogStays) {
     const Case cases[] = {
         {"another code", 1, Fault::fixedBody("err0"), 1},
         {"ok with a line break", 1, Fault::fixedBody("ok\r\n"), 1},
-        {"no reply", 5, Fault::httpStatus(500), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,6 +362,65 @@ TEST_F(TransferDialogTest, AnyOtherReplyOrNoneShowsNothingAndTheDialogStays) {
         EXPECT_TRUE(outcome.stayedOpen);
         expectUndone();
     }
+}
+
+// Once the transfer may have reached the gateway it is never sent again: a repeat could move the
+// balance twice. The user hears that the outcome is unknown, and the dialog keeps the entry.
+TEST_F(TransferDialogTest, ATransferWhoseReplyIsLostGoesOnceAndIsReportedAsUnknown) {
+    const QString unknown = QStringLiteral(
+        "Связь с SMS шлюзом прервалась после отправки запроса: перевод мог быть произведён.\n"
+        "Проверьте баланс, прежде чем повторять перевод!");
+    struct Case {
+        const char* what;
+        Fault fault;
+        long long payerAfter;  // the gateway carried it out or not; the client cannot know
+    };
+    const Case cases[] = {
+        {"carried out, reply lost", Fault::acceptThenDrop(), 400},
+        {"HTTP 500", Fault::httpStatus(500), 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        program_.gateway().setBalance(kPayer, 500);
+        program_.gateway().failNext(5, c.fault.forQuery("log1"));
+        seen.clear();
+        const Outcome outcome = send(kPayer, "pw", kFriend, QStringLiteral("100"));
+
+        std::size_t transfers = 0;
+        for (const std::string& target : sent())
+            if (target.starts_with("/shlus/shlus.asp?log1=")) ++transfers;
+        EXPECT_EQ(transfers, 1u);
+        EXPECT_EQ(program_.gateway().account(kPayer)->balance, c.payerAfter);
+        ASSERT_EQ(seen.size(), 2);  // the question, then the warning
+        EXPECT_EQ(seen[1].text, unknown);
+        EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
+        EXPECT_TRUE(outcome.stayedOpen);
+        EXPECT_EQ(edit("Edit3")->text(), QString::fromStdString(kFriend));
+        EXPECT_EQ(edit("Edit4")->text(), QStringLiteral("100"));
+        program_.gateway().clearFaults();
+        expectUndone();
+    }
+}
+
+// A restore after minimising is no new opening: no new commission query, and with the gateway
+// gone meanwhile the dialog does not close under the user's hands.
+TEST_F(TransferDialogTest, ASpontaneousShowAsksNothingAndKeepsTheDialogOpen) {
+    const int result = test::execWhile(dialog(), [&] {
+        edit("Edit3")->setText(QString::fromStdString(kFriend));
+        const std::size_t before = program_.gateway().requests().size();
+        program_.gateway().failNext(5, Fault::httpStatus(500));
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        // Delivered as the window system delivers it (sendEvent would clear the flag).
+        QCoreApplication::instance()->notify(&dialog(), &restored);
+        QTest::qWait(50);  // a close timer would have fired by now
+        EXPECT_EQ(program_.gateway().requests().size(), before);
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(edit("Edit3")->text(), QString::fromStdString(kFriend));
+        program_.gateway().clearFaults();
+    });
+    EXPECT_EQ(result, -1);  // closed by the test, not by itself
 }
 
 TEST_F(TransferDialogTest, AnErrorOnTheWayIsShownAfterTheBarIsBack) {

@@ -24,6 +24,7 @@ std::variant<Fault, std::string> faultOf(const std::vector<Param>& params) {
         return Fault::httpStatus(int(*code));
     }
     if (kind == "drop") return Fault::drop();
+    if (kind == "accept-drop") return Fault::acceptThenDrop();
     if (kind == "stall") {
         const auto ms = number(params, "ms", 0);
         if (!ms) return "ms must be a number";

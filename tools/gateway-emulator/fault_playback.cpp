@@ -139,6 +139,10 @@ bool playFault(const Fault& fault, FaultTarget& target) {
         case FaultKind::Drop:
             drop(target);
             return true;
+        case FaultKind::AcceptDrop:
+            target.normalReply();  // what the service does with the request; its answer is lost
+            drop(target);
+            return true;
         case FaultKind::Stall:
             if (fault.stall.count() == 0)
                 target.stop.waitForStop();

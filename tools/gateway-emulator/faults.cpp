@@ -15,6 +15,11 @@ Fault Fault::drop() {
     f.kind = FaultKind::Drop;
     return f;
 }
+Fault Fault::acceptThenDrop() {
+    Fault f;
+    f.kind = FaultKind::AcceptDrop;
+    return f;
+}
 Fault Fault::stallFor(std::chrono::milliseconds duration) {
     Fault f;
     f.kind = FaultKind::Stall;

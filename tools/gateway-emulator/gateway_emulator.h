@@ -47,14 +47,16 @@ struct Config {
 
 // A misbehaviour for one request to the gateway page.
 enum class FaultKind {
-    Status,     // a non-2xx status (500 unless told otherwise) with a short body
-    Drop,       // the connection is closed without a response
-    Stall,      // nothing is sent for a while, then the normal reply; forever: until stop()
-    Redirect,   // 302 with Set-Cookie, through a chain of hops that ends at the normal reply
-    Body,       // 200 with the given bytes as the body, whatever they are
-    Truncated,  // Content-Length of the whole body, but only its first bytes, then a close
-    Drip,       // 200 with the normal reply or the given bytes, one byte after each pause
-    Endless,    // 200 and a body without end, until the client goes away or stop()
+    Status,      // a non-2xx status (500 unless told otherwise) with a short body
+    Drop,        // the connection is closed without a response
+    AcceptDrop,  // the request is carried out as usual (a send charged and recorded), then the
+                 // connection is closed without a response: a reply lost on the way back
+    Stall,       // nothing is sent for a while, then the normal reply; forever: until stop()
+    Redirect,    // 302 with Set-Cookie, through a chain of hops that ends at the normal reply
+    Body,        // 200 with the given bytes as the body, whatever they are
+    Truncated,   // Content-Length of the whole body, but only its first bytes, then a close
+    Drip,        // 200 with the normal reply or the given bytes, one byte after each pause
+    Endless,     // 200 and a body without end, until the client goes away or stop()
 };
 
 struct Fault {
@@ -74,6 +76,7 @@ struct Fault {
 
     static Fault httpStatus(int code = 500);
     static Fault drop();
+    static Fault acceptThenDrop();
     static Fault stallFor(std::chrono::milliseconds duration);
     static Fault stallUntilStop();
     static Fault redirect(int hops, std::string cookie = "emulator-session=1");

@@ -56,6 +56,21 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;
 }
 
+// Failures that libcurl reports only before a request is written: resolving, connecting and
+// the connect time-out (which is also the code of the idle and total limits, hence the check
+// that no request has started).
+bool isConnectStage(CURLcode code) {
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 struct CurlSession::Handle {
@@ -122,6 +137,12 @@ CurlSession::Outcome CurlSession::perform(const QByteArray& address, bool freshC
 
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
+        // Two signs that nothing went out: no request was started on a connection, and libcurl
+        // counts no request bytes (over every hop of a redirect chain).
+        long requestBytes = 0;
+        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+        outcome.failedBeforeSending =
+            isConnectStage(code) && !transfer.requestSent && requestBytes == 0;
         outcome.failure = !transfer.abortReason.isEmpty()
                               ? transfer.abortReason
                               : QString::fromUtf8(curl_easy_strerror(code));

@@ -23,6 +23,9 @@ class CurlSession {
         bool ok = false;  // a final 2xx status arrived with its whole body
         QByteArray body;
         QString failure;  // why not, e.g. "HTTP 500" or libcurl's text and detail
+        // A failure before any byte of the request left (the name did not resolve, the
+        // connection was refused or not made in time): the server cannot have seen it.
+        bool failedBeforeSending = false;
     };
 
     explicit CurlSession(Limits limits);
@@ -31,7 +34,9 @@ class CurlSession {
     CurlSession& operator=(const CurlSession&) = delete;
 
     // One GET of `address`. `freshConnection` closes the kept connection first, as after a
-    // failure. Not for two threads at once.
+    // failure; it also keeps libcurl from quietly sending the request again when a reused
+    // connection turns out to be closed, which a request that must go out once cannot allow.
+    // Not for two threads at once.
     Outcome perform(const QByteArray& address, bool freshConnection);
 
   private:

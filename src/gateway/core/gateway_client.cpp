@@ -44,17 +44,19 @@ GatewayClient::GatewayClient(Options options)
 
 GatewayClient::~GatewayClient() = default;
 
-QString GatewayClient::request(const QByteArray& address) {
+QString GatewayClient::request(const QByteArray& address, Delivery delivery) {
     const QString where = loggableAddress(address);
+    const bool once = delivery == Delivery::AtMostOnce;
     int failures = 0;
     lastAttempts_ = 0;
     lastFailure_.clear();
+    lastOutcomeUnknown_ = false;
     while (failures < options_.attempts) {
         const int attempt = ++lastAttempts_;
         qCDebug(lcGateway).noquote()
             << "attempt" << attempt << "of" << options_.attempts << "GET" << where;
         CurlSession::Outcome outcome;
-        const bool fresh = freshConnection_;
+        const bool fresh = freshConnection_ || once;
         runner_->run([&] { outcome = session_->perform(address, fresh); });
         freshConnection_ = !outcome.ok;
         if (outcome.ok) {
@@ -66,6 +68,12 @@ QString GatewayClient::request(const QByteArray& address) {
         lastFailure_ = withoutQuery(outcome.failure, address);
         qCInfo(lcGateway).noquote()
             << "attempt" << attempt << "to" << where << "failed:" << lastFailure_;
+        if (once && !outcome.failedBeforeSending) {
+            lastOutcomeUnknown_ = true;
+            qCInfo(lcGateway).noquote() << "not repeated: the request may have reached" << where;
+            processPendingEvents();
+            return {};
+        }
         ++failures;
         QThread::msleep(static_cast<unsigned long>(options_.pauseAfterFailure.count()));
         processPendingEvents();

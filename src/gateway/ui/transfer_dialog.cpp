@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/number_text.h"
 #include "gateway/core/sign_in.h"
+#include "gateway/core/transfer.h"
 #include "gateway/ui/digit_keys.h"
 #include "gateway/ui/windows1251_validator.h"
 #include "pelikon/build_config.h"
@@ -137,7 +139,9 @@ void TForm8::buildLayout() {
 }
 
 void TForm8::showEvent(QShowEvent* event) {
-    FormShow();
+    // A restore after minimising, or the desktop shown again, is no new opening: no new
+    // commission query, and no closing mid-entry when the gateway is down.
+    if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
     // Centred on the desktop (while the display is being reconfigured there may be no screen
     // to centre on: it then opens where it was).
@@ -215,14 +219,17 @@ void TForm8::transfer() {
         return;
     }
 
-    const QString reply = objects_.gateway.request(gatewayAddress(
-        objects_.values.gatewayAddress(),
-        {{"log1", payer}, {"pas1", Edit2->text()}, {"log2", Edit3->text()}, {"sumb", amountText}}));
-    if (reply == QLatin1String("err1")) {
+    const TransferResult result =
+        requestTransfer(objects_.gateway, objects_.values.gatewayAddress(),
+                        {payer, Edit2->text(), Edit3->text(), amountText});
+    if (result == TransferResult::NoSuchRecipient) {
         showInformation(this,
                         QStringLiteral("Указанный логин получателя: ") + Edit3->text() +
                             QStringLiteral(" не существует!\nПеревод средств не произведён!"));
-    } else if (reply == QLatin1String("ok")) {
+    } else if (result == TransferResult::OutcomeUnknown) {
+        // Not repeated, and the dialog stays with what the user typed.
+        showWarning(this, transferOutcomeUnknownText());
+    } else if (result == TransferResult::Done) {
         showInformation(this, QStringLiteral("Перевод средств успешно произведён!\nКомиссия "
                                              "системы за перевод: ") +
                                   Label7->text());

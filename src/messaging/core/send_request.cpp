@@ -1,5 +1,6 @@
 #include "messaging/core/send_request.h"
 
+#include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sign_in.h"
 #include "messaging/core/text_replace.h"
@@ -54,6 +55,24 @@ SendOutcome interpretSendReply(const QString& reply) {
                                "Попробуйте повторить операцию чуть позже.")};
     if (reply.isEmpty()) return {K::NoReply, noConnectionText(), true};
     return {};
+}
+
+}  // namespace pelikon
+
+namespace pelikon {
+
+QString sendOutcomeUnknownText() {
+    return QStringLiteral(
+        "Связь с SMS шлюзом прервалась после отправки запроса: шлюз мог принять "
+        "сообщения.\nПроверьте баланс, прежде чем отправлять их снова!");
+}
+
+SendOutcome submitSend(GatewayClient& client, const QString& base, const SendRequest& request) {
+    const QString reply =
+        client.request(sendRequestAddress(base, request), GatewayClient::Delivery::AtMostOnce);
+    if (reply.isEmpty() && client.lastOutcomeUnknown())
+        return {SendOutcome::MaybeQueued, sendOutcomeUnknownText(), true};
+    return interpretSendReply(reply);
 }
 
 }  // namespace pelikon

@@ -5,6 +5,8 @@
 
 namespace pelikon {
 
+class GatewayClient;
+
 // The message as the send request carries it: "?" becomes "*1", then "=" becomes "*2", then
 // every "&" is dropped. The gateway turns "*1" and "*2" back; the history keeps this text.
 QString EscapeMessage(const QString& text);
@@ -32,7 +34,8 @@ struct SendOutcome {
         NotSignedIn,   // "err1": login and password refused
         PartlySent,    // holds "err2": some messages went out, the detail says how many
         Overloaded,    // "err3"
-        NoReply,       // empty: no attempt succeeded
+        NoReply,       // empty: no attempt succeeded, none of them reached the gateway
+        MaybeQueued,   // the request may have reached the gateway, but its reply was lost
         Unrecognised,  // anything else: nothing is shown
     };
     Kind kind = Unrecognised;
@@ -43,5 +46,13 @@ struct SendOutcome {
 // Replies are compared whole and case-sensitively: "OK" or "ok" with a line break after it is
 // not "ok". Only "err2" may stand anywhere in the reply.
 SendOutcome interpretSendReply(const QString& reply);
+
+// What the user is told when the send's outcome is unknown.
+QString sendOutcomeUnknownText();
+
+// Sends `request` to the gateway at `base` and tells what came of it. The request is repeated
+// only while none of it has left: once it may have reached the gateway, a repeat could send
+// every message again and charge for them twice, so a lost reply ends in MaybeQueued.
+SendOutcome submitSend(GatewayClient& client, const QString& base, const SendRequest& request);
 
 }  // namespace pelikon

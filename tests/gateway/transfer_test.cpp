@@ -1,0 +1,78 @@
+// The transfer request against the gateway emulator on 127.0.0.1: once it may have reached the
+// gateway it is never sent again.
+#include "gateway/core/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/gateway_client.h"
+#include "support/demo_gateway.h"
+
+namespace pelikon {
+namespace {
+
+using emulator::Fault;
+
+constexpr const char* kPayer = "demo@pelikon.example";
+constexpr const char* kFriend = "friend@pelikon.example";
+
+GatewayClient::Options quick() {
+    GatewayClient::Options options;
+    options.pauseAfterFailure = std::chrono::milliseconds(0);
+    return options;
+}
+
+TransferRequest transferTo(const char* recipient) {
+    return {QString::fromUtf8(kPayer), QStringLiteral("demo"), QString::fromUtf8(recipient),
+            QStringLiteral("060")};
+}
+
+TEST(RequestTransfer, GoesOnceWhateverBecameOfTheReply) {
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault;
+        const char* recipient;
+        TransferResult result;
+        long long payerAfter;
+    };
+    const Case cases[] = {
+        {"done", std::nullopt, kFriend, TransferResult::Done, 40},
+        {"no such recipient", std::nullopt, "nobody@pelikon.example",
+         TransferResult::NoSuchRecipient, 100},
+        {"carried out, reply lost", Fault::acceptThenDrop(), kFriend,
+         TransferResult::OutcomeUnknown, 40},
+        {"HTTP 500", Fault::httpStatus(500), kFriend, TransferResult::OutcomeUnknown, 100},
+        {"a reply of its own", Fault::fixedBody("err0"), kFriend, TransferResult::Other, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emulator::Config config = test::quietDemo();
+        config.accounts.push_back({kFriend, "f", 0});
+        emulator::GatewayEmulator gateway(config);
+        gateway.start();
+        if (c.fault) gateway.failNext(5, *c.fault);
+        GatewayClient client(quick());
+
+        EXPECT_EQ(requestTransfer(client, QString::fromStdString(gateway.baseUrl()),
+                                  transferTo(c.recipient)),
+                  c.result);
+        ASSERT_EQ(gateway.requests().size(), 1u);
+        EXPECT_EQ(gateway.requests()[0].param("sumb"), "060");
+        EXPECT_EQ(gateway.account(kPayer)->balance, c.payerAfter);
+    }
+}
+
+TEST(RequestTransfer, AGatewayThatCannotBeReachedIsTriedFiveTimes) {
+    emulator::GatewayEmulator gateway(test::quietDemo());
+    const int port = gateway.start();
+    gateway.stop();
+    GatewayClient client(quick());
+    EXPECT_EQ(requestTransfer(client, QStringLiteral("http://127.0.0.1:%1").arg(port),
+                              transferTo(kFriend)),
+              TransferResult::Other);
+    EXPECT_EQ(client.lastAttemptCount(), 5);
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+}
+
+}  // namespace
+}  // namespace pelikon
