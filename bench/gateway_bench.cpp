@@ -62,7 +62,7 @@ double best(const std::vector<double>& values) {
 // One round of 100 sign-ins through the program's own client, on a client of its own.
 double oursRound(benchmark::State& state, const pelikon::SettingsStore& settings) {
     pelikon::SenderList senders;
-    const pelikon::SignInView view{[](const QString&, const QString&) {}, [](const QString&) {},
+    const pelikon::SignInView view{[](const QString&, int) {}, [](const QString&) {},
                                    [](const QString&) {}};
     const QString base = QString::fromStdString(server->baseUrl());
     server->clearRecord();

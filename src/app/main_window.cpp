@@ -21,6 +21,7 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "gateway/core/sign_in.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -41,6 +42,18 @@ constexpr int kMinWidth = settings::kWidth.def;
 constexpr int kMinHeight = settings::kHeight.def;
 // The gap left above the screen's bottom edge, room for a task bar.
 constexpr int kBottomGap = 28;
+
+// What opens the main window from the tray icon: the desktop's own way to activate an icon.
+// On Windows that is the double-click; Linux desktops activate on a single click, and a
+// StatusNotifierItem host (KDE Plasma) sends nothing else, so there the double-click alone
+// would never open the window.
+bool opensMainWindow(QSystemTrayIcon::ActivationReason reason) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return reason == QSystemTrayIcon::DoubleClick;
+#else
+    return reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+#endif
+}
 
 QString bannerHint() {
     return QStringLiteral("Pelikon\n") + QString::fromUtf8(build::kSupportUrl);
@@ -306,8 +319,10 @@ void TForm1::buildTray() {
 
     connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && N1->isEnabled()) N1Click();
+                if (opensMainWindow(reason) && N1->isEnabled()) N1Click();
             });
+    // The low-balance message leads to where messages are bought.
+    connect(CoolTrayIcon1, &QSystemTrayIcon::messageClicked, this, &TForm1::SMS2Click);
     // Shown whether or not a tray is there now: the icon docks into a tray that comes later
     // (the program started with the desktop, before its panel) or comes back after a restart.
     CoolTrayIcon1->show();
@@ -323,11 +338,28 @@ void TForm1::setTrayCommandsEnabled(bool enabled) {
     N3->setEnabled(enabled);
 }
 
-void TForm1::showAccount(const QString& login, const QString& balanceText) {
+void TForm1::showAccount(const QString& login, int balance) {
     LabelLogin->setText(login);
-    LabelBalans->setText(balanceText);
-    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + LabelLogin->text() + u'\n' +
-                              LabelBalans->text());
+    LabelBalans->setText(balanceText(balance));
+    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + login + u'\n' + balanceText(balance));
+    balance_ = balance;
+    alertIfLow(login, balance);
+}
+
+void TForm1::alertIfLow(const QString& login, int balance) {
+    // A transfer signs in as the paying account for a moment; only the program's own account
+    // is watched.
+    if (login != objects_.values.login()) return;
+    int threshold = settings::kLowBalance.def;
+    guarded(this, [&] { threshold = objects_.settings.Read(settings::kLowBalance); });
+    if (!lowBalance_.observe(balance, threshold)) return;
+    const QString text = QStringLiteral("На счёте осталось %1 SMS").arg(balance);
+    if (trayAvailable()) {
+        CoolTrayIcon1->showMessage(QStringLiteral("Pelikon"), text, QSystemTrayIcon::Warning);
+        return;
+    }
+    // Nowhere to pop up from: a notice that leaves the program running underneath.
+    showNotice({this, QStringLiteral("Pelikon"), text, BoxIcon::Warning, BoxButtons::Ok});
 }
 
 void TForm1::setAccountBarShown(bool shown) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/program_objects.h"
+#include "gateway/core/low_balance_alert.h"
 
 class QAction;
 class QLabel;
@@ -90,8 +91,12 @@ class TForm1 : public QWidget {
     // The tray commands that wait while the account dialog is up.
     void setTrayCommandsEnabled(bool enabled);
 
-    // A successful sign-in: the login and balance bar and the tray hint show the account.
-    void showAccount(const QString& login, const QString& balanceText);
+    // A successful sign-in: the login and balance bar and the tray hint show the account. A
+    // balance of the program's own account that has just fallen below the user's threshold
+    // is told once: in the tray, or in a notice where there is no tray.
+    void showAccount(const QString& login, int balance);
+    // The balance of the last successful sign-in; none before the first one.
+    std::optional<int> knownBalance() const { return balance_; }
 
     // Hides or shows the login and balance bar's texts while a transfer signs in as another
     // account.
@@ -124,11 +129,14 @@ class TForm1 : public QWidget {
     QAction* addCommand(const QString& name, const QString& text, const QString& icon,
                         void (TForm1::*handler)());
     void storeSize();
+    void alertIfLow(const QString& login, int balance);
 
     ProgramObjects objects_;
     Options options_;
     ContactTree* tree_ = nullptr;
     ProgramDialogs windows_;
+    std::optional<int> balance_;
+    LowBalanceAlert lowBalance_;
 
     QLabel* Image1 = nullptr;
     QLabel* Image3 = nullptr;

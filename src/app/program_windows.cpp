@@ -38,18 +38,18 @@ ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.pro
     TForm1* main = form1_.get();
     dialogs_.send = new TForm5(*objects_,
                                SendContext{[main] { return main->signedInLogin(); },
-                                           [main](const QString& login, const QString& balance) {
+                                           [main](const QString& login, int balance) {
                                                main->showAccount(login, balance);
-                                           }},
+                                           },
+                                           [main] { return main->knownBalance(); }},
                                main);
-    dialogs_.signIn =
-        new TForm6(*objects_,
-                   AccountContext{[main](const QString& login, const QString& balance) {
-                                      main->showAccount(login, balance);
-                                  },
-                                  [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
-                                  [main] { main->N5Click(); }},
-                   main);
+    dialogs_.signIn = new TForm6(
+        *objects_,
+        AccountContext{
+            [main](const QString& login, int balance) { main->showAccount(login, balance); },
+            [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
+            [main] { main->N5Click(); }},
+        main);
     QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);

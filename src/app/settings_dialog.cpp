@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "base/settings_store.h"
@@ -87,6 +88,15 @@ void TForm4::buildLayout() {
     CheckBox3 =
         checkBox(GroupBox2, "CheckBox3",
                  QStringLiteral("Проверять обновление программы в Интернет"), QPoint(16, 99));
+    LabelLowBalance =
+        label(GroupBox2, "LabelLowBalance", QStringLiteral("Предупреждать, когда баланс ниже"),
+              QRect(16, 128, 200, kLabelHeight));
+    EditLowBalance =
+        placed<QSpinBox>(GroupBox2, "EditLowBalance", QRect(216, 124, 89, kEditHeight));
+    EditLowBalance->setRange(0, 99999);
+    EditLowBalance->setSuffix(QStringLiteral(" SMS"));
+    EditLowBalance->setToolTip(QStringLiteral("0 — не предупреждать"));
+    LabelLowBalance->setBuddy(EditLowBalance);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -157,6 +167,8 @@ void TForm4::FormCreate() {
     loadValuesInEffect();
     guarded(this, [this] { CheckBox1->setChecked(settings_.Read(settings::kAskPassword)); });
     guarded(this, [this] { CheckBox3->setChecked(settings_.Read(settings::kUpdate)); });
+    EditLowBalance->setValue(settings::kLowBalance.def);
+    guarded(this, [this] { EditLowBalance->setValue(settings_.Read(settings::kLowBalance)); });
 }
 
 void TForm4::loadValuesInEffect() {
@@ -179,6 +191,7 @@ void TForm4::Button1Click() {
         }
         settings_.Write(settings::kAskPassword, CheckBox1->isChecked());
         settings_.Write(settings::kUpdate, CheckBox3->isChecked());
+        settings_.Write(settings::kLowBalance, EditLowBalance->value());
         settings_.Write(settings::kWeb, Edit4->text());
     });
     if (!stored) return;

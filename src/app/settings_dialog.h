@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace pelikon {
@@ -48,7 +49,9 @@ class TForm4 : public QDialog {
     QLineEdit* Edit4 = nullptr;      // gateway address
     QCheckBox* CheckBox2 = nullptr;  // autostart
     QCheckBox* CheckBox3 = nullptr;  // `update`
-    QWidget* TabSheet1 = nullptr;    // "Подключение"
+    QLabel* LabelLowBalance = nullptr;
+    QSpinBox* EditLowBalance = nullptr;  // `lowBalance`
+    QWidget* TabSheet1 = nullptr;        // "Подключение"
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* Label3 = nullptr;

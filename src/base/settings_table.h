@@ -40,6 +40,8 @@ inline constexpr BoolSetting kAskPassword{QLatin1String("enter"), false};
 inline constexpr BoolSetting kUpdate{QLatin1String("update"), true};
 // The position of the selected sender name, counted from 1.
 inline constexpr IntegerSetting kSender{QLatin1String("ot"), 1};
+// Warn once the balance falls below this many messages; 0 never warns.
+inline constexpr IntegerSetting kLowBalance{QLatin1String("lowBalance"), 50};
 // The main window's size; the defaults are also its minimum.
 inline constexpr IntegerSetting kWidth{QLatin1String("Width"), 322};
 inline constexpr IntegerSetting kHeight{QLatin1String("Height"), 248};

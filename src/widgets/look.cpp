@@ -1,5 +1,6 @@
 #include "widgets/look.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -40,9 +41,21 @@ void makeBold(QWidget& widget) {
     widget.setFont(bold);
 }
 
+void showAsWarning(QWidget& widget, bool warning) {
+    QPalette palette = widget.palette();
+    const QPalette standard =
+        widget.parentWidget() != nullptr ? widget.parentWidget()->palette() : QPalette();
+    palette.setColor(QPalette::WindowText,
+                     warning ? QColor(0xb0, 0x00, 0x20) : standard.color(QPalette::WindowText));
+    widget.setPalette(palette);
+}
+
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Some carry what the gateway sent (a price, a commission): a captive portal's page in
+    // their place must read as the text it is, never render as a page.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

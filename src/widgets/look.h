@@ -21,7 +21,11 @@ void paintWhite(QWidget& band);
 void showAsPassword(QLineEdit& edit);
 // The widget's own font, bold.
 void makeBold(QWidget& widget);
-// A label of a window laid out by layouts: it gets its name, the layout its place.
+// Text in the warning colour (a dark red that reads on every light theme), or back in the
+// style's own.
+void showAsWarning(QWidget& widget, bool warning);
+// A label of a window laid out by layouts: it gets its name, the layout its place. Its text
+// is plain text, never markup.
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent);
 
 }  // namespace pelikon

@@ -39,6 +39,8 @@ BoxAnswer showBox(const BoxRequest& request) {
 
     QMessageBox box(toQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.parent);
+    // Texts carry logins, names and gateway replies: a "<b>" in them is text, not markup.
+    box.setTextFormat(Qt::PlainText);
     if (request.buttons == BoxButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -58,6 +60,7 @@ void showNotice(const BoxRequest& request) {
     auto* box = new QMessageBox(toQt(request.icon), request.caption, request.text, QMessageBox::Ok,
                                 request.parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
     // Modal, so it takes input even above a dialog the program runs modally; shown without a
     // loop of its own, so the program goes on underneath.
     box->setWindowModality(Qt::ApplicationModal);

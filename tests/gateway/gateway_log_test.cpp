@@ -61,7 +61,7 @@ class GatewayLogTest : public ::testing::Test {
         options.pauseAfterFailure = std::chrono::milliseconds(0);
         GatewayClient client(options);
         SenderList senders;
-        const SignInView view{[](const QString&, const QString&) {}, [](const QString&) {},
+        const SignInView view{[](const QString&, int) {}, [](const QString&) {},
                               [](const QString&) {}};
         return SignIn(client, QString::fromStdString(server_.baseUrl()), QString::fromUtf8(kLogin),
                       QString::fromUtf8(kPassword), store_->Read(settings::kSender), senders, view);

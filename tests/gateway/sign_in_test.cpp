@@ -27,8 +27,8 @@ class SignInTest : public ::testing::Test {
         store_ = std::make_unique<SettingsStore>(options);
         server_ = std::make_unique<GatewayEmulator>(test::quietDemo());
         server_->start();
-        view_.showAccount = [this](const QString& login, const QString& balance) {
-            shown_ << login + u'|' + balance;
+        view_.showAccount = [this](const QString& login, int balance) {
+            shown_ << login + u'|' + balanceText(balance);
         };
         view_.inform = [this](const QString& text) { messages_ << QStringLiteral("i:") + text; };
         view_.warn = [this](const QString& text) { messages_ << QStringLiteral("w:") + text; };

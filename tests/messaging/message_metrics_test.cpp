@@ -115,3 +115,42 @@ TEST(MessageMetrics, CountsCharactersSmsAndLimit) {
 
 }  // namespace
 }  // namespace pelikon
+
+namespace pelikon {
+namespace {
+
+TEST(BalanceForecast, TellsWhatRemainsOrWhatIsMissing) {
+    struct Row {
+        const char* what;
+        std::optional<int> balance;
+        qint64 total;
+        QString text;
+        bool shortfall;
+    };
+    const Row rows[] = {
+        {"unknown balance", std::nullopt, 3, QString(), false},
+        {"plenty", 150, 3, QStringLiteral("Останется: 147 SMS"), false},
+        {"exactly the balance", 12, 12, QStringLiteral("Останется: 0 SMS"), false},
+        {"one short", 12, 13, QStringLiteral("Не хватает 1 SMS"), true},
+        {"empty account", 0, 12, QStringLiteral("Не хватает 12 SMS"), true},
+        {"nobody to send to", 5, 0, QStringLiteral("Останется: 5 SMS"), false},
+        // A group of thousands with long texts goes past the int range.
+        {"beyond int", 10, qint64(3'000'000'000), QStringLiteral("Не хватает 2999999990 SMS"),
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const BalanceForecast forecast = forecastBalance(row.balance, row.total);
+        EXPECT_EQ(forecast.text, row.text);
+        EXPECT_EQ(forecast.shortfall, row.shortfall);
+    }
+}
+
+TEST(BalanceForecast, TheTotalIsWhatTheSmsPanelCounts) {
+    const MessageMetricsResult metrics = MessageMetrics({QString(75, u'ж')}, false, 12);
+    EXPECT_EQ(metrics.smsPanel, QStringLiteral("SMS: 24"));
+    EXPECT_EQ(metrics.smsTotal, 24);
+}
+
+}  // namespace
+}  // namespace pelikon

@@ -3,12 +3,14 @@
 // in the user's regional format.
 #include "gateway/ui/buy_dialog.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +86,35 @@ class BuyDialogTest : public ::testing::Test {
     QStringList opened;
 };
 
+// A restore after minimising is no new opening: no new price query, and with the gateway gone
+// meanwhile the dialog does not close under the user's hands.
+TEST_F(BuyDialogTest, ASpontaneousShowAsksNothingAndKeepsTheDialogOpen) {
+    program_.gateway().failNext(1, Fault::fixedBody("1,5|7"));
+    const int result = test::execWhile(dialog(), [&] {
+        quantity()->setText(QStringLiteral("12"));
+        const std::size_t before = program_.gateway().requests().size();
+        program_.gateway().failNext(5, Fault::httpStatus(500));
+        QShowEvent restored;
+        QSpontaneKeyEvent::setSpontaneous(&restored);
+        // Delivered as the window system delivers it (sendEvent would clear the flag).
+        QCoreApplication::instance()->notify(&dialog(), &restored);
+        QTest::qWait(50);  // a close would have come by now
+        EXPECT_EQ(program_.gateway().requests().size(), before);
+        EXPECT_TRUE(dialog().isVisible());
+        EXPECT_EQ(quantity()->text(), QStringLiteral("12"));
+        program_.gateway().clearFaults();
+    });
+    EXPECT_EQ(result, -1);  // closed by the test, not by itself
+    EXPECT_TRUE(boxes_.isEmpty());
+}
+
+// A captive portal answers the price query with its page: shown as the text it is.
+TEST_F(BuyDialogTest, APriceReplyIsShownAsPlainText) {
+    const Showing showing = show("<h1>Wi-Fi login</h1>|7");
+    EXPECT_EQ(showing.price, QStringLiteral("<h1>Wi-Fi login</h1> руб."));
+    EXPECT_EQ(control<QLabel>(dialog(), "Label4")->textFormat(), Qt::PlainText);
+}
+
 TEST_F(BuyDialogTest, TheWindowHasItsTexts) {
     EXPECT_EQ(dialog().windowTitle(), QStringLiteral("Покупка SMS"));
     EXPECT_EQ(dialog().size(), QSize(360, 205));
@@ -111,7 +142,7 @@ TEST_F(BuyDialogTest, ThePriceQueryAndTheShopPageCarryTheSignedInLogin) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], shop("price=4%2C5&sids=1117&email=%ED%E5%20%EF%EE%E4%EA%EB%FE%F7%E5%ED"));
 
-    program_.main().showAccount(kDemo, QStringLiteral("баланс: 100 SMS"));
+    program_.main().showAccount(kDemo, 100);
     show("1,5|7", "3");
     EXPECT_EQ(program_.gateway().requests().back().target,
               "/shlus/shlus.asp?price=demo%40pelikon.example");

@@ -13,12 +13,14 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "app/program_windows.h"
+#include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
@@ -26,6 +28,7 @@
 #include "gateway/ui/buy_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/controls.h"
+#include "support/modal.h"
 #include "support/program_harness.h"
 #include "support/program_options.h"
 #include "support/temp_env.h"
@@ -217,6 +220,80 @@ TEST_F(MainWindowTest, AboutBoxAndProgramPage) {
     EXPECT_EQ(opened, QStringList{QString::fromUtf8(build::kServiceUrl) +
                                   QStringLiteral("/page.asp?page=soft&id=345")});
     EXPECT_EQ(boxes_.size(), 1);  // opening the page reports nothing
+}
+
+// The desktop's way to activate a tray icon opens the main window: a single click on Linux
+// (all a StatusNotifierItem host sends), the double-click too; the menu stays on the right.
+TEST_F(MainWindowTest, ActivatingTheTrayIconOpensTheWindowAsTheDesktopDoes) {
+    struct Case {
+        const char* what;
+        QSystemTrayIcon::ActivationReason reason;
+        bool commandsEnabled;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"single click", QSystemTrayIcon::Trigger, true, true},
+        {"double click", QSystemTrayIcon::DoubleClick, true, true},
+        {"right button", QSystemTrayIcon::Context, true, false},
+        {"middle button", QSystemTrayIcon::MiddleClick, true, false},
+        {"while the account dialog is up", QSystemTrayIcon::Trigger, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramWindows windows(options(/*tray=*/true));
+        TForm1& form = windows.main();
+        ASSERT_FALSE(form.isVisible());
+        form.setTrayCommandsEnabled(c.commandsEnabled);
+        Q_EMIT control<QSystemTrayIcon>(form, "CoolTrayIcon1")->activated(c.reason);
+        EXPECT_EQ(form.isVisible(), c.opens);
+    }
+}
+
+// The program's own account falling below the threshold is told once per fall; without a
+// tray, in a notice over the main window.
+TEST_F(MainWindowTest, ALowBalanceIsToldOncePerFall) {
+    ProgramWindows windows(options(/*tray=*/false));
+    TForm1& form = windows.main();
+    windows.objects().values.setLogin(QStringLiteral("demo@pelikon.example"));
+    program_.store().Write(settings::kLowBalance, 50);
+
+    for (const int balance : {500, 40, 30, 0, 120, 49})
+        form.showAccount(QStringLiteral("demo@pelikon.example"), balance);
+    // A transfer signs in as the paying account for a moment: not the program's own.
+    form.showAccount(QStringLiteral("payer@pelikon.example"), 200);
+    form.showAccount(QStringLiteral("payer@pelikon.example"), 5);
+
+    QStringList told;
+    for (const BoxRequest& box : boxes_) {
+        told << box.text;
+        EXPECT_EQ(box.icon, BoxIcon::Warning);
+        EXPECT_EQ(box.caption, QStringLiteral("Pelikon"));
+        EXPECT_EQ(box.parent, &form);
+    }
+    EXPECT_EQ(told, (QStringList{QStringLiteral("На счёте осталось 40 SMS"),
+                                 QStringLiteral("На счёте осталось 49 SMS")}));
+    EXPECT_EQ(form.knownBalance(), 5);
+}
+
+TEST_F(MainWindowTest, AThresholdOfZeroNeverTells) {
+    ProgramWindows windows(options(/*tray=*/false));
+    windows.objects().values.setLogin(QStringLiteral("demo@pelikon.example"));
+    program_.store().Write(settings::kLowBalance, 0);
+    for (const int balance : {500, 0, 10})
+        windows.main().showAccount(QStringLiteral("demo@pelikon.example"), balance);
+    EXPECT_TRUE(boxes_.isEmpty());
+}
+
+TEST_F(MainWindowTest, ClickingTheLowBalanceMessageOpensTheBuyingDialog) {
+    ProgramWindows& windows = program_.start();
+    TForm10& buy = *windows.dialogs().buy;
+    bool opened = false;
+    test::whenShown(buy, [&] {
+        opened = true;
+        buy.reject();
+    });
+    Q_EMIT control<QSystemTrayIcon>(windows.main(), "CoolTrayIcon1")->messageClicked();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(MainWindowTest, TrayMenuHoldsItsCommandsInOrder) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "widgets/message_box.h"
 
@@ -38,6 +39,30 @@ TEST(Notice, ReturnsAtOnceAndTakesInputAboveADialogRunModally) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(box.isNull()) << "a closed notice stays in memory";
     EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+}
+
+// A login "<b>x</b>" or a captive portal's page in a reply is shown as the characters it is.
+TEST(Notice, EveryRealBoxShowsItsTextAsPlainText) {
+    const QString markup = QStringLiteral("Логин: <b>x</b><br>ещё");
+    showNotice({nullptr, QStringLiteral("Pelikon"), markup, BoxIcon::Information, BoxButtons::Ok});
+    QPointer<QMessageBox> notice = openBox();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    notice->close();
+
+    // A modal box: looked at from inside its own loop, then closed.
+    Qt::TextFormat modalFormat = Qt::RichText;
+    QString modalText;
+    QTimer::singleShot(0, [&] {
+        if (QMessageBox* box = openBox()) {
+            modalFormat = box->textFormat();
+            modalText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    showWarning(nullptr, markup);
+    EXPECT_EQ(modalText, markup);
+    EXPECT_EQ(modalFormat, Qt::PlainText);
 }
 
 TEST(Notice, GoesToTheInstalledHandlerLikeAnyBox) {

@@ -31,6 +31,7 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
+#include "gateway/core/sign_in.h"
 #include "messaging/ui/message_editor.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
@@ -94,9 +95,11 @@ class SendDialogTest : public ::testing::Test {
         dialog_ = std::make_unique<TForm5>(
             ProgramObjects{store_, values_, book_, gateway_, senders_, profile_},
             SendContext{[this] { return signedInLogin_; },
-                        [this](const QString& login, const QString& balance) {
-                            accountShown_ << login + u'|' + balance;
-                        }});
+                        [this](const QString& login, int balance) {
+                            accountShown_ << login + u'|' + balanceText(balance);
+                            balance_ = balance;
+                        },
+                        [this] { return balance_; }});
     }
 
     // A group (kod 0) or a contact, as the group and contact dialogs add them; returns its id.
@@ -170,6 +173,7 @@ class SendDialogTest : public ::testing::Test {
     ProgramProfile profile_;
     QString signedInLogin_ = kDemo;
     QStringList accountShown_;
+    std::optional<int> balance_;  // what the main window last showed
     std::unique_ptr<TForm5> dialog_;
 };
 
@@ -386,7 +390,8 @@ TEST_F(SendDialogTest, AnAcceptedSendIsRecordedReportedAndClosesTheDialog) {
     EXPECT_FALSE(dialog_->isVisible());
     EXPECT_TRUE(sendButton().isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(panel(2).isEmpty());
+    // The progress is over: the panel tells the balance again, as the refresh left it.
+    EXPECT_EQ(panel(2), QStringLiteral("Останется: 98 SMS"));
 
     // Reopened by the send itself: the history shows the row without being asked to.
     ASSERT_EQ(book_.history()->rowCount(), 1);
@@ -498,21 +503,93 @@ TEST_F(SendDialogTest, EachReplyIsReportedAndOnlyOkIsRecorded) {
     }
 }
 
-TEST_F(SendDialogTest, NoReplyAfterFiveAttemptsIsAWarning) {
-    prepareFor(add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567")));
-    server_.failNext(5, Fault::httpStatus(500));
-    send(QStringLiteral("Привет"));
+// Once the send may have reached the gateway it is never sent again: a repeat could send the
+// messages twice and charge for them twice. The user hears that the outcome is unknown; the
+// balance is refreshed as after any send; the text stays; nothing goes into the history.
+TEST_F(SendDialogTest, ASendWhoseReplyIsLostGoesOnceAndIsReportedAsUnknown) {
+    const QString unknown = QStringLiteral(
+        "Связь с SMS шлюзом прервалась после отправки запроса: шлюз мог принять сообщения.\n"
+        "Проверьте баланс, прежде чем отправлять их снова!");
+    struct Case {
+        const char* what;
+        Fault fault;
+        QString balanceAfter;
+    };
+    const Case cases[] = {
+        {"carried out, reply lost", Fault::acceptThenDrop(), QStringLiteral("|баланс: 99 SMS")},
+        {"HTTP 500", Fault::httpStatus(500), QStringLiteral("|баланс: 100 SMS")},
+    };
+    const int ivan = add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.clearRecord();
+        server_.setBalance("demo@pelikon.example", 100);
+        boxes_.boxes.clear();
+        accountShown_.clear();
+        prepareFor(ivan);
+        server_.failNext(5, c.fault.forQuery("logn"));  // the sign-in after it is answered
+        send(QStringLiteral("Привет"));
 
-    const auto all = targets();
-    ASSERT_EQ(all.size(), 7u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(all[i], all[0]) << i;
-    EXPECT_EQ(all[5], kSignInTarget);
-    EXPECT_EQ(all[6], kSendersTarget);
+        const auto all = targets();
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_TRUE(all[0].starts_with("/shlus/shlus.asp?logn="));
+        EXPECT_EQ(all[1], kSignInTarget);
+        EXPECT_EQ(all[2], kSendersTarget);
+        EXPECT_EQ(accountShown_, QStringList{kDemo + c.balanceAfter});
+        ASSERT_EQ(boxes_.boxes.size(), 1);
+        EXPECT_EQ(boxes_.boxes[0].text, unknown);
+        EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Warning);
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_EQ(editor().toPlainText(), QStringLiteral("Привет"));
+        EXPECT_EQ(historyRows(), 0);
+        server_.clearFaults();
+    }
+}
+
+// Before the money goes: what the balance will be after this send, or what it lacks.
+TEST_F(SendDialogTest, TheProgressPanelTellsWhatTheSendWillLeave) {
+    const int group = add(0, QStringLiteral("Клиенты"));
+    for (const char* tel : {"79001111111", "79002222222", "79003333333"})
+        add(group, QStringLiteral("К"), QString::fromLatin1(tel));
+    const int ivan = add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567"));
+    const QPalette normal = control<QLabel>(*dialog_, "StatusPanel0")->palette();
+    const auto warned = [this, &normal] {
+        return control<QLabel>(*dialog_, "StatusPanel2")->palette().color(QPalette::WindowText) !=
+               normal.color(QPalette::WindowText);
+    };
+
+    // Not signed in yet: nothing to tell.
+    prepareFor(group);
+    type(editor(), QStringLiteral("Привет"));
+    EXPECT_EQ(panel(2), QString());
+
+    balance_ = 150;
+    prepareFor(group);  // a new preparation counts again
+    EXPECT_EQ(panel(2), QStringLiteral("Останется: 147 SMS"));
+    EXPECT_FALSE(warned());
+    paste(editor(), QString(70, u'а'));  // two SMS each now
+    EXPECT_EQ(panel(1), QStringLiteral("SMS: 6"));
+    EXPECT_EQ(panel(2), QStringLiteral("Останется: 144 SMS"));
+
+    balance_ = 4;
+    prepareFor(group);
+    paste(editor(), QString(70, u'а'));
+    EXPECT_EQ(panel(2), QStringLiteral("Не хватает 2 SMS"));
+    EXPECT_TRUE(warned());
+    // Fewer recipients: enough again, and in the usual colour.
+    prepareFor(ivan);
+    EXPECT_EQ(panel(2), QStringLiteral("Останется: 3 SMS"));
+    EXPECT_FALSE(warned());
+
+    // The gateway stays the judge: a send beyond the balance still goes and gets its answer.
+    balance_ = 0;
+    prepareFor(ivan);
+    EXPECT_EQ(panel(2), QStringLiteral("Не хватает 1 SMS"));
+    server_.setBalance("demo@pelikon.example", 0);
+    send(QStringLiteral("Привет"));
     ASSERT_EQ(boxes_.boxes.size(), 1);
-    EXPECT_EQ(boxes_.boxes[0].text, kNoConnection);
-    EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Warning);
-    EXPECT_TRUE(dialog_->isVisible());
-    EXPECT_EQ(historyRows(), 0);
+    EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("Недостаточно средств для отправки сообщений!\n"
+                                                   "Вам необходимо пополнить баланс."));
 }
 
 TEST_F(SendDialogTest, AnUnreachableGatewayIsReportedTwiceFirstBySignIn) {

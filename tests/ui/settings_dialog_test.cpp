@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -497,6 +498,29 @@ TEST_F(SettingsDialogTest, OkStoresEveryValueAndSignsIn) {
         EXPECT_EQ(control<QCheckBox>(form, "CheckBox1")->isChecked(), c.enter);
         EXPECT_EQ(control<QCheckBox>(form, "CheckBox3")->isChecked(), c.update);
     }
+}
+
+TEST_F(SettingsDialogTest, TheLowBalanceThresholdIsLoadedStoredAndLabelled) {
+    {
+        auto windows = startOnEmulator();
+        TForm4& form = dialog(*windows);
+        auto* threshold = control<QSpinBox>(form, "EditLowBalance");
+        EXPECT_EQ(threshold->value(), 50);  // nothing stored yet
+        EXPECT_EQ(control<QLabel>(form, "LabelLowBalance")->buddy(), threshold);
+        EXPECT_EQ(control<QLabel>(form, "LabelLowBalance")->text(),
+                  QStringLiteral("Предупреждать, когда баланс ниже"));
+        EXPECT_EQ(threshold->suffix(), QStringLiteral(" SMS"));
+        EXPECT_EQ(threshold->minimum(), 0);  // 0: never warn
+        whenShown(form, [&] {
+            threshold->setValue(0);
+            control<QPushButton>(form, "Button1")->click();
+        });
+        windows->main().ToolButton7Click();
+        EXPECT_EQ(storedRaw(QStringLiteral("lowBalance")).toString(), QStringLiteral("0"));
+    }
+    storeRaw(QStringLiteral("lowBalance"), QStringLiteral("120"));
+    auto next = start();
+    EXPECT_EQ(control<QSpinBox>(dialog(*next), "EditLowBalance")->value(), 120);
 }
 
 TEST_F(SettingsDialogTest, OkWithEmptyLoginAndPasswordStoresThemEmptyAndSignsInWithThem) {

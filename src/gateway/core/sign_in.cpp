@@ -15,6 +15,10 @@ QString noConnectionText() {
     return QStringLiteral("Отсутствует подключение к Интернет или недоступен SMS шлюз!");
 }
 
+QString balanceText(int balance) {
+    return QStringLiteral("баланс: %1 SMS").arg(balance);
+}
+
 int balanceFromReply(const QString& reply) {
     return wholeNumber(reply).value_or(0);
 }
@@ -36,7 +40,7 @@ int SignIn(GatewayClient& client, const QString& base, const QString& login,
         result = balanceFromReply(reply);
     }
 
-    if (result >= 0) view.showAccount(login, QStringLiteral("баланс: %1 SMS").arg(result));
+    if (result >= 0) view.showAccount(login, result);
 
     const QString names = client.request(gatewayAddress(base, {{"ot", QStringLiteral("1")}}));
     if (!names.isEmpty()) senders.rebuildFrom(names);

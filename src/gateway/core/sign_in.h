@@ -11,14 +11,17 @@ class SenderList;
 // What sign-in needs from the windows: where the signed-in login and balance are shown, and
 // how its two messages reach the user.
 struct SignInView {
-    // A sign-in succeeded: show the login and the balance line "баланс: N SMS".
-    std::function<void(const QString& login, const QString& balanceText)> showAccount;
+    // A sign-in succeeded: show the login and the balance (balanceText()).
+    std::function<void(const QString& login, int balance)> showAccount;
     std::function<void(const QString& text)> inform;  // information icon
     std::function<void(const QString& text)> warn;    // warning icon
 };
 
 inline constexpr int kSignInRefused = -1;
 inline constexpr int kSignInNoReply = -2;
+
+// The balance line the account bar and the tray hint show: "баланс: N SMS".
+QString balanceText(int balance);
 
 // The messages sign-in shows.
 QString signInRefusedText();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,7 +90,9 @@ void TForm10::buildLayout() {
 }
 
 void TForm10::showEvent(QShowEvent* event) {
-    guarded(this, [this] { FormShow(); });
+    // A restore after minimising, or the desktop shown again, is no new opening: no new price
+    // query, and no closing mid-entry when the gateway is down.
+    if (!event->spontaneous()) guarded(this, [this] { FormShow(); });
     QDialog::showEvent(event);
     // Centred on the desktop (while the display is being reconfigured there may be no screen
     // to centre on: it then opens where it was).

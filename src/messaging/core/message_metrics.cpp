@@ -28,7 +28,15 @@ MessageMetricsResult MessageMetrics(const QStringList& lines, bool translit, int
     }
     const qint64 sms = qint64(recipients) * (length / step + 1);
     result.smsPanel = QStringLiteral("SMS: %1").arg(sms);
+    result.smsTotal = sms;
     return result;
+}
+
+BalanceForecast forecastBalance(std::optional<int> balance, qint64 smsTotal) {
+    if (!balance) return {};
+    const qint64 left = qint64(*balance) - smsTotal;
+    if (left < 0) return {QStringLiteral("Не хватает %1 SMS").arg(-left), true};
+    return {QStringLiteral("Останется: %1 SMS").arg(left), false};
 }
 
 }  // namespace pelikon

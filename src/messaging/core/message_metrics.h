@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pelikon {
 
@@ -19,6 +20,7 @@ inline constexpr int kInputLimitTranslit = 470;
 struct MessageMetricsResult {
     QString charactersPanel;  // status panel 0
     QString smsPanel;         // status panel 1
+    qint64 smsTotal = 0;      // what panel 1 counts: recipients × SMS per recipient
     int maxLength = 0;        // the editor's input limit
 };
 
@@ -27,5 +29,12 @@ struct MessageMetricsResult {
 // the rule, never the letters of the text. The limit only stops further typing: a text already
 // longer stays and is counted in full.
 MessageMetricsResult MessageMetrics(const QStringList& lines, bool translit, int recipients);
+
+// What the balance will be after a send of `smsTotal` messages, shown before the send.
+struct BalanceForecast {
+    QString text;            // empty while the balance is unknown
+    bool shortfall = false;  // the send costs more than the balance
+};
+BalanceForecast forecastBalance(std::optional<int> balance, qint64 smsTotal);
 
 }  // namespace pelikon

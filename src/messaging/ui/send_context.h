@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace pelikon {
 
@@ -11,7 +12,9 @@ struct SendContext {
     // the first sign-in).
     std::function<QString()> signedInLogin;
     // Shows a successful sign-in's login and balance line in the main window and the tray hint.
-    std::function<void(const QString& login, const QString& balanceText)> showAccount;
+    std::function<void(const QString& login, int balance)> showAccount;
+    // The balance of the last successful sign-in, none before the first one.
+    std::function<std::optional<int>()> knownBalance;
 };
 
 }  // namespace pelikon

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <algorithm>
+#include <functional>
 
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
@@ -23,7 +24,6 @@
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/send_request.h"
-#include "messaging/core/text_replace.h"
 #include "messaging/core/translit.h"
 #include "messaging/ui/message_editor.h"
 #include "widgets/icons.h"
@@ -60,17 +60,23 @@ QLabel* hiddenPicture(const QString& name, const QString& icon, QWidget* parent)
 }
 
 // The send runs with the wait cursor and without its own button, so a second send cannot start
-// while events are let through; both come back however the send ends.
+// while events are let through; both come back however the send ends, and the progress panel
+// goes back to telling what the balance will be.
 class SendingState {
   public:
-    SendingState(QPushButton& button, QLabel& progress) : button_(button), progress_(progress) {
+    SendingState(QPushButton& button, QLabel& progress, bool& sending,
+                 std::function<void()> whenDone)
+        : button_(button), sending_(sending), whenDone_(std::move(whenDone)) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         button_.setEnabled(false);
-        progress_.setText(QStringLiteral("Отправка данных в SMS шлюз..."));
+        sending_ = true;
+        showAsWarning(progress, false);
+        progress.setText(QStringLiteral("Отправка данных в SMS шлюз..."));
         QCoreApplication::processEvents();
     }
     ~SendingState() {
-        progress_.clear();
+        sending_ = false;
+        whenDone_();
         button_.setEnabled(true);
         QApplication::restoreOverrideCursor();
     }
@@ -79,7 +85,8 @@ class SendingState {
 
   private:
     QPushButton& button_;
-    QLabel& progress_;
+    bool& sending_;
+    std::function<void()> whenDone_;
 };
 
 }  // namespace
@@ -270,7 +277,18 @@ void TForm5::RichEdit1Change() {
         SplitLines(RichEdit1->toPlainText()), CheckBox1->isChecked(), smsCount->text().toInt());
     panels_[0]->setText(metrics.charactersPanel);
     panels_[1]->setText(metrics.smsPanel);
+    smsTotal_ = metrics.smsTotal;
     RichEdit1->setMaxLength(metrics.maxLength);
+    showForecast();
+}
+
+void TForm5::showForecast() {
+    // While sending, the panel tells how far the send has come.
+    if (sending_) return;
+    const BalanceForecast forecast =
+        forecastBalance(context_.knownBalance ? context_.knownBalance() : std::nullopt, smsTotal_);
+    panels_[2]->setText(forecast.text);
+    showAsWarning(*panels_[2], forecast.shortfall);
 }
 
 void TForm5::showEvent(QShowEvent* event) {
@@ -305,7 +323,7 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
-    const SendingState sending(*Button1, *panels_[2]);
+    const SendingState sending(*Button1, *panels_[2], sending_, [this] { showForecast(); });
     guarded(this, [this] { send(); });
 }
 
@@ -318,17 +336,16 @@ void TForm5::send() {
     QCoreApplication::processEvents();
 
     message = EscapeMessage(message);
-    const QString smsTotal = ReplaceAll(panels_[1]->text(), kSmsPrefix, QString());
     const SendRequest request{
         context_.signedInLogin ? context_.signedInLogin() : QString(),
         objects_.values.password(),
         Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString(),
         tel->document()->firstBlock().text(),
         message,
-        smsTotal,
+        QString::number(smsTotal_),
     };
-    const QString reply =
-        objects_.gateway.request(sendRequestAddress(objects_.values.gatewayAddress(), request));
+    const SendOutcome outcome =
+        submitSend(objects_.gateway, objects_.values.gatewayAddress(), request);
 
     panels_[2]->setText(QStringLiteral("Получение результата операции..."));
     QCoreApplication::processEvents();
@@ -336,17 +353,21 @@ void TForm5::send() {
     guarded(this, [this] { signInAgain(); });
     panels_[2]->clear();
 
-    const SendOutcome outcome = interpretSendReply(reply);
     if (outcome.kind == SendOutcome::Queued) {
-        // The messages are queued by now: a history that cannot be written is reported as
-        // exactly that, and the success is still told.
+        // The messages are queued by now: a history that cannot be written, or only not shown,
+        // is reported as exactly that, and the success is still told.
+        bool written = false;
         try {
             // The caption as it reads now: a new preparation during the send has changed it.
             objects_.book.appendHistory(Label4->text(), message);
+            written = true;
             objects_.book.reopenHistory();
         } catch (const Error& error) {
-            showError(this, QStringLiteral("Сообщения поставлены в очередь на отправку, но не "
-                                           "записаны в историю сообщений:\n") +
+            showError(this, (written ? QStringLiteral("Сообщения поставлены в очередь на отправку "
+                                                      "и записаны в историю сообщений, но "
+                                                      "историю не удалось обновить:\n")
+                                     : QStringLiteral("Сообщения поставлены в очередь на отправку, "
+                                                      "но не записаны в историю сообщений:\n")) +
                                 error.text());
         }
         showInformation(this, outcome.message);
@@ -361,8 +382,8 @@ void TForm5::send() {
 
 void TForm5::signInAgain() {
     const SignInView view{
-        [this](const QString& login, const QString& balanceText) {
-            if (context_.showAccount) context_.showAccount(login, balanceText);
+        [this](const QString& login, int balance) {
+            if (context_.showAccount) context_.showAccount(login, balance);
         },
         [this](const QString& text) { showInformation(this, text); },
         [this](const QString& text) { showWarning(this, text); },

@@ -49,6 +49,8 @@ class TForm5 : public QDialog {
     void send();
     void signInAgain();
     void showSenders();
+    // The progress panel while idle: what the balance will be after this send.
+    void showForecast();
 
     ProgramObjects objects_;
     SendContext context_;
@@ -65,6 +67,8 @@ class TForm5 : public QDialog {
     QPushButton* Button2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* panels_[3] = {};
+    qint64 smsTotal_ = 0;  // what the SMS panel counts
+    bool sending_ = false;
     QLabel* smsCount = nullptr;
     QPlainTextEdit* tel = nullptr;
 };
