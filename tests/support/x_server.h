@@ -162,6 +162,12 @@ class XServer {
             .contains(QStringLiteral("window id #"));
     }
 
+    // The rectangle the X server shows for a window itself, in root coordinates, wherever it
+    // has been put (an icon reparented into a tray host, say). Invalid when it is unknown.
+    QRect windowRect(unsigned long window) const {
+        return absoluteRect(QStringLiteral("0x") + QString::number(window, 16));
+    }
+
     // The rectangle the X server shows for a top-level window with everything around it: the
     // outermost ancestor below the root, which is the window manager's frame when it has one.
     // Invalid when the window is unknown.

@@ -3,7 +3,9 @@
 // around them. Every wait is for a state; its cap only keeps a broken setup from hanging.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -14,11 +16,19 @@
 #include "app/main_window.h"
 #include "app/program_windows.h"
 #include "app/settings_dialog.h"
+#include "base/values_in_effect.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contact_snapshot.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/search_dialog.h"
+#include "gateway-emulator/gateway_emulator.h"
+#include "gateway/ui/buy_dialog.h"
+#include "messaging/ui/send_dialog.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
+#include "support/demo_gateway.h"
+#include "support/modal.h"
 #include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -109,6 +119,110 @@ TEST_F(DesktopTest, TheIconComesBackWithARestartedTray) {
         << "the icon never docked again: " << ::testing::PrintToString(trayHolds());
     EXPECT_FALSE(form.close());
     EXPECT_FALSE(form.isVisible());
+}
+
+// A top-level widget of Qt's own by its class: the icon docked in an XEmbed tray host and the
+// balloon it shows messages in are widgets of the program.
+QWidget* qtWidgetOfClass(const char* className) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), className) == 0)
+            return widget;
+    return nullptr;
+}
+
+// A real click of the left button at `point` of the screen, through the X server.
+void clickAt(const QPoint& point) {
+    desktop().run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+         QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Where the tray host shows the icon, once it has stopped moving it. Qt cannot tell: the host
+// reparents the icon's window into its own.
+QPoint settledMiddle(const QWidget& icon) {
+    QRect before;
+    QRect now;
+    QTest::qWaitFor(
+        [&] {
+            before = std::exchange(now, desktop().windowRect(icon.winId()));
+            QTest::qWait(100);
+            return now.isValid() && now.width() > 0 && now == before;
+        },
+        kCapMs);
+    return now.center();
+}
+
+TEST_F(DesktopTest, ASingleClickOnTheTrayIconOpensTheMainWindow) {
+    ASSERT_NE(test::startTrayHost(), nullptr) << desktop().error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(trayThere, kCapMs));
+    ProgramWindows windows(options());
+    TForm1& form = windows.main();
+    windows.start();
+    control<QTimer>(form, "Loads")->stop();  // no start-up sign-in here
+    ASSERT_TRUE(QTest::qWaitFor(iconDocked, kCapMs));
+    ASSERT_FALSE(form.isVisible());
+
+    QWidget* icon = qtWidgetOfClass("QSystemTrayIconSys");
+    ASSERT_NE(icon, nullptr);
+    clickAt(settledMiddle(*icon));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, kCapMs))
+        << "one click on the icon did not open the window";
+}
+
+// The balance falls below the threshold: the tray tells it once, a click on the message opens
+// the buying dialog. Meanwhile the send dialog tells what a send would leave.
+TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
+    emulator::GatewayEmulator gateway(test::quietDemo());
+    gateway.start();
+    ASSERT_NE(test::startTrayHost(), nullptr) << desktop().error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(trayThere, kCapMs));
+    ProgramWindows windows(options());
+    TForm1& form = windows.main();
+    windows.objects().values.setGatewayAddress(QString::fromStdString(gateway.baseUrl()));
+    windows.objects().values.setLogin(QStringLiteral("demo@pelikon.example"));
+    windows.start();
+    control<QTimer>(form, "Loads")->stop();  // no start-up sign-in here
+    ASSERT_TRUE(QTest::qWaitFor(iconDocked, kCapMs));
+
+    form.showAccount(QStringLiteral("demo@pelikon.example"), 100);
+    EXPECT_EQ(qtWidgetOfClass("QBalloonTip"), nullptr);
+
+    // What a send to the group of one contact would leave, before the money goes.
+    ContactBook& book = windows.objects().book;
+    book.addContact(book.snapshot()->rows().front().id, QStringLiteral("Иван"),
+                    QStringLiteral("79001234567"));
+    book.reopenContacts();
+    form.ToolButton1Click();
+    TForm5& send = *windows.dialogs().send;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return send.isVisible(); }, kCapMs));
+    EXPECT_EQ(control<QLabel>(send, "StatusPanel2")->text(), QStringLiteral("Останется: 99 SMS"));
+    send.close();
+
+    form.showAccount(QStringLiteral("demo@pelikon.example"), 12);
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            balloon = qtWidgetOfClass("QBalloonTip");
+            return balloon != nullptr;
+        },
+        kCapMs))
+        << "no message in the tray";
+    QStringList texts;
+    for (const QLabel* label : balloon->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pelikon"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("На счёте осталось 12 SMS")))
+        << texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes_.boxes.isEmpty());  // the tray told it: no box besides
+
+    TForm10& buy = *windows.dialogs().buy;
+    bool opened = false;
+    test::whenShown(buy, [&] {
+        opened = true;
+        buy.reject();
+    });
+    clickAt(balloon->mapToGlobal(balloon->rect().center()));  // a window Qt placed itself
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, kCapMs)) << "the click opened nothing";
 }
 
 TEST_F(DesktopTest, WindowsArePlacedByTheirFrames) {
