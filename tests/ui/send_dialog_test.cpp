@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -419,6 +421,49 @@ TEST_F(SendDialogTest, AHistoryThatCannotBeWrittenIsToldApartFromTheQueuedSend) 
     EXPECT_EQ(boxes_.boxes[1].text, kQueued);
     EXPECT_FALSE(dialog_->isVisible());
     EXPECT_EQ(historyRows(), 0);
+}
+
+// The row is written and only showing it again fails: the message says that, not that the
+// history was not written.
+TEST_F(SendDialogTest, AHistoryWrittenButNotShownAgainIsToldAsExactlyThat) {
+    const int ivan = add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567"));
+    // The history reads through a view that fails on the new row; writes reach the table.
+    book_.execute(QStringLiteral("ALTER TABLE report RENAME TO report_rows"), {});
+    book_.execute(QStringLiteral("CREATE VIEW report AS SELECT id, dates, times, komu, txt"
+                                 " FROM report_rows WHERE abs(CASE WHEN txt = 'Привет'"
+                                 " THEN -9223372036854775807 - 1 ELSE 1 END) > 0"),
+                  {});
+    book_.execute(QStringLiteral("CREATE TRIGGER report_insert INSTEAD OF INSERT ON report"
+                                 " BEGIN INSERT INTO report_rows (komu, txt)"
+                                 " VALUES (NEW.komu, NEW.txt); END"),
+                  {});
+    prepareFor(ivan);
+    send(QStringLiteral("Привет"));
+
+    ASSERT_EQ(boxes_.boxes.size(), 2);
+    EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Error);
+    EXPECT_TRUE(boxes_.boxes[0].text.startsWith(
+        QStringLiteral("Сообщения поставлены в очередь на отправку и записаны в историю "
+                       "сообщений, но историю не удалось обновить:\n")))
+        << boxes_.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes_.boxes[0].text.contains(QStringLiteral("integer overflow")))
+        << boxes_.boxes[0].text.toStdString();
+    EXPECT_EQ(boxes_.boxes[1].text, kQueued);
+    EXPECT_FALSE(dialog_->isVisible());
+    // The row is there, exactly once, as another reader of the file finds it.
+    int rows = -1;
+    {
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("history-reader"));
+        reader.setDatabaseName(data_.filePath(QStringLiteral("pelko.lst")));
+        ASSERT_TRUE(reader.open());
+        QSqlQuery count(reader);
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM report_rows")));
+        ASSERT_TRUE(count.next());
+        rows = count.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("history-reader"));
+    EXPECT_EQ(rows, 1);
 }
 
 TEST_F(SendDialogTest, TransliterationReplacesTheTextBeforeItIsSent) {
