@@ -51,7 +51,10 @@ TEST(SubmitSend, GoesOnceWhateverBecameOfTheReply) {
         EXPECT_EQ(gateway.account("demo@pelikon.example")->balance,
                   100 - 2 * static_cast<long long>(c.taken));
         if (c.kind == SendOutcome::MaybeQueued) {
-            EXPECT_EQ(outcome.message, sendOutcomeUnknownText());
+            EXPECT_EQ(outcome.message,
+                      QStringLiteral("Связь с SMS шлюзом прервалась после отправки запроса: шлюз "
+                                     "мог принять сообщения.\nПроверьте баланс, прежде чем "
+                                     "отправлять их снова!"));
             EXPECT_TRUE(outcome.warning);
         }
     }

@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,12 +26,14 @@
 #include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
+#include "contacts/book_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
+#include "messaging/core/send_request.h"
 #include "messaging/ui/message_editor.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
@@ -451,19 +451,10 @@ TEST_F(SendDialogTest, AHistoryWrittenButNotShownAgainIsToldAsExactlyThat) {
     EXPECT_EQ(boxes_.boxes[1].text, kQueued);
     EXPECT_FALSE(dialog_->isVisible());
     // The row is there, exactly once, as another reader of the file finds it.
-    int rows = -1;
-    {
-        QSqlDatabase reader =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("history-reader"));
-        reader.setDatabaseName(data_.filePath(QStringLiteral("pelko.lst")));
-        ASSERT_TRUE(reader.open());
-        QSqlQuery count(reader);
-        ASSERT_TRUE(count.exec(QStringLiteral("SELECT count(*) FROM report_rows")));
-        ASSERT_TRUE(count.next());
-        rows = count.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("history-reader"));
-    EXPECT_EQ(rows, 1);
+    const auto rows = test::DiskProbe(data_.filePath(QStringLiteral("pelko.lst")))
+                          .select(QStringLiteral("SELECT txt FROM report_rows"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Привет"));
 }
 
 TEST_F(SendDialogTest, TransliterationReplacesTheTextBeforeItIsSent) {
@@ -552,9 +543,6 @@ TEST_F(SendDialogTest, EachReplyIsReportedAndOnlyOkIsRecorded) {
 // messages twice and charge for them twice. The user hears that the outcome is unknown; the
 // balance is refreshed as after any send; the text stays; nothing goes into the history.
 TEST_F(SendDialogTest, ASendWhoseReplyIsLostGoesOnceAndIsReportedAsUnknown) {
-    const QString unknown = QStringLiteral(
-        "Связь с SMS шлюзом прервалась после отправки запроса: шлюз мог принять сообщения.\n"
-        "Проверьте баланс, прежде чем отправлять их снова!");
     struct Case {
         const char* what;
         Fault fault;
@@ -582,7 +570,7 @@ TEST_F(SendDialogTest, ASendWhoseReplyIsLostGoesOnceAndIsReportedAsUnknown) {
         EXPECT_EQ(all[2], kSendersTarget);
         EXPECT_EQ(accountShown_, QStringList{kDemo + c.balanceAfter});
         ASSERT_EQ(boxes_.boxes.size(), 1);
-        EXPECT_EQ(boxes_.boxes[0].text, unknown);
+        EXPECT_EQ(boxes_.boxes[0].text, sendOutcomeUnknownText());
         EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Warning);
         EXPECT_TRUE(dialog_->isVisible());
         EXPECT_EQ(editor().toPlainText(), QStringLiteral("Привет"));

@@ -17,6 +17,7 @@
 #include "app/program_windows.h"
 #include "base/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/transfer.h"
 #include "pelikon/build_config.h"
 #include "support/controls.h"
 #include "support/demo_gateway.h"
@@ -367,9 +368,6 @@ TEST_F(TransferDialogTest, AnyOtherReplyOrNoneShowsNothingAndTheDialogStays) {
 // Once the transfer may have reached the gateway it is never sent again: a repeat could move the
 // balance twice. The user hears that the outcome is unknown, and the dialog keeps the entry.
 TEST_F(TransferDialogTest, ATransferWhoseReplyIsLostGoesOnceAndIsReportedAsUnknown) {
-    const QString unknown = QStringLiteral(
-        "Связь с SMS шлюзом прервалась после отправки запроса: перевод мог быть произведён.\n"
-        "Проверьте баланс, прежде чем повторять перевод!");
     struct Case {
         const char* what;
         Fault fault;
@@ -392,7 +390,7 @@ TEST_F(TransferDialogTest, ATransferWhoseReplyIsLostGoesOnceAndIsReportedAsUnkno
         EXPECT_EQ(transfers, 1u);
         EXPECT_EQ(program_.gateway().account(kPayer)->balance, c.payerAfter);
         ASSERT_EQ(seen.size(), 2);  // the question, then the warning
-        EXPECT_EQ(seen[1].text, unknown);
+        EXPECT_EQ(seen[1].text, transferOutcomeUnknownText());
         EXPECT_EQ(seen[1].icon, BoxIcon::Warning);
         EXPECT_TRUE(outcome.stayedOpen);
         EXPECT_EQ(edit("Edit3")->text(), QString::fromStdString(kFriend));
