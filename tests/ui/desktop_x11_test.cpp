@@ -30,7 +30,6 @@
 #include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/demo_gateway.h"
-#include "support/modal.h"
 #include "support/program_options.h"
 #include "support/qt_printers.h"
 #include "support/temp_env.h"
@@ -167,6 +166,23 @@ QPoint settledMiddle(const QWidget& icon) {
     return now.center();
 }
 
+// Calls `shown` each time `window` is shown.
+class ShowWatch : public QObject {
+  public:
+    ShowWatch(QWidget& window, std::function<void()> shown) : shown_(std::move(shown)) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) shown_();
+        return false;
+    }
+
+  private:
+    std::function<void()> shown_;
+};
+
 TEST_F(DesktopTest, ASingleClickOnTheTrayIconOpensTheMainWindow) {
     ASSERT_NE(test::startTrayHost(), nullptr) << desktop().error().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(trayThere, kCapMs));
@@ -231,13 +247,28 @@ TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
 
     TForm10& buy = *windows.dialogs().buy;
     bool opened = false;
-    test::whenShown(buy, [&] {
-        opened = true;
+    // Told by the dialog's own show. It is closed only once its price has come: until then a
+    // gateway attempt inside its show lets timers run, and a close from there would come before
+    // the dialog's own loop, which would then wait for ever.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, &buy, [&] {
+        if (control<QLabel>(buy, "Label4")->text() != QStringLiteral("1.50 руб.")) return;
+        closer.stop();
         buy.reject();
+    });
+    ShowWatch watch(buy, [&] {
+        opened = true;
+        closer.start();
+    });
+    // Should it stay open all the same, the test fails on its check instead of hanging.
+    QTimer::singleShot(kCapMs / 2, &buy, [&buy] {
+        if (buy.isVisible()) buy.done(-1);
     });
     // The click goes to the message itself: a pointer moved through a busy X server may land
     // beside a window this small, and the path from the click on is the program's.
-    QTest::mouseClick(balloon, Qt::LeftButton, {}, balloon->rect().center());
+    // The message goes at the press (and is deleted soon after): no release follows it.
+    QTest::mousePress(balloon, Qt::LeftButton, {}, balloon->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, kCapMs))
         << "a click on the message opened nothing";
 }
