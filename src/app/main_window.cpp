@@ -350,6 +350,11 @@ void TForm1::alertIfLow(const QString& login, int balance) {
     // A transfer signs in as the paying account for a moment; only the program's own account
     // is watched.
     if (login != objects_.values.login()) return;
+    // Another account of the user's own starts afresh: its fall has not been told yet.
+    if (login != lowBalanceLogin_) {
+        lowBalance_ = LowBalanceAlert();
+        lowBalanceLogin_ = login;
+    }
     int threshold = settings::kLowBalance.def;
     guarded(this, [&] { threshold = objects_.settings.Read(settings::kLowBalance); });
     if (!lowBalance_.observe(balance, threshold)) return;

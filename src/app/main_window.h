@@ -137,6 +137,7 @@ class TForm1 : public QWidget {
     ProgramDialogs windows_;
     std::optional<int> balance_;
     LowBalanceAlert lowBalance_;
+    QString lowBalanceLogin_;  // the account lowBalance_ watches
 
     QLabel* Image1 = nullptr;
     QLabel* Image3 = nullptr;

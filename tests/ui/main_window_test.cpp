@@ -273,6 +273,13 @@ TEST_F(MainWindowTest, ALowBalanceIsToldOncePerFall) {
     EXPECT_EQ(told, (QStringList{QStringLiteral("На счёте осталось 40 SMS"),
                                  QStringLiteral("На счёте осталось 49 SMS")}));
     EXPECT_EQ(form.knownBalance(), 5);
+
+    // The user signs in with another account of theirs, also low: told of it too.
+    boxes_.clear();
+    windows.objects().values.setLogin(QStringLiteral("second@pelikon.example"));
+    form.showAccount(QStringLiteral("second@pelikon.example"), 20);
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_[0].text, QStringLiteral("На счёте осталось 20 SMS"));
 }
 
 TEST_F(MainWindowTest, AThresholdOfZeroNeverTells) {
