@@ -339,9 +339,10 @@ void TForm1::setTrayCommandsEnabled(bool enabled) {
 }
 
 void TForm1::showAccount(const QString& login, int balance) {
+    const QString balanceLine = balanceText(balance);
     LabelLogin->setText(login);
-    LabelBalans->setText(balanceText(balance));
-    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + login + u'\n' + balanceText(balance));
+    LabelBalans->setText(balanceLine);
+    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + login + u'\n' + balanceLine);
     balance_ = balance;
     alertIfLow(login, balance);
 }

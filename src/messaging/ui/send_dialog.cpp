@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <algorithm>
-#include <functional>
 
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
@@ -60,13 +59,12 @@ QLabel* hiddenPicture(const QString& name, const QString& icon, QWidget* parent)
 }
 
 // The send runs with the wait cursor and without its own button, so a second send cannot start
-// while events are let through; both come back however the send ends, and the progress panel
-// goes back to telling what the balance will be.
+// while events are let through; both come back however the send ends. While it lasts, the
+// progress panel is the send's (`sending`).
 class SendingState {
   public:
-    SendingState(QPushButton& button, QLabel& progress, bool& sending,
-                 std::function<void()> whenDone)
-        : button_(button), sending_(sending), whenDone_(std::move(whenDone)) {
+    SendingState(QPushButton& button, QLabel& progress, bool& sending)
+        : button_(button), sending_(sending) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         button_.setEnabled(false);
         sending_ = true;
@@ -76,7 +74,6 @@ class SendingState {
     }
     ~SendingState() {
         sending_ = false;
-        whenDone_();
         button_.setEnabled(true);
         QApplication::restoreOverrideCursor();
     }
@@ -86,7 +83,6 @@ class SendingState {
   private:
     QPushButton& button_;
     bool& sending_;
-    std::function<void()> whenDone_;
 };
 
 }  // namespace
@@ -323,8 +319,12 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
-    const SendingState sending(*Button1, *panels_[2], sending_, [this] { showForecast(); });
-    guarded(this, [this] { send(); });
+    {
+        const SendingState sending(*Button1, *panels_[2], sending_);
+        guarded(this, [this] { send(); });
+    }
+    // The progress is over: the panel tells what the balance will be again.
+    showForecast();
 }
 
 void TForm5::send() {
