@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -16,7 +17,9 @@
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/contact_snapshot.h"
 #include "contacts/ui/contact_dialog.h"
+#include "contacts/ui/contact_files.h"
 #include "contacts/ui/contact_tree.h"
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
@@ -96,6 +99,10 @@ void TForm1::FormCreate() {
     CoolTrayIcon1->setToolTip(objects_.profile.name + QStringLiteral("\nПодключение..."));
 
     tree_ = new ContactTree(objects_.book, *DTADOTree1, this);
+    connect(tree_, &ContactTree::fileDropped, this,
+            [this](const QString& path) { importContactsFromFile(this, objects_.book, path); });
+    connect(&objects_.book, &ContactBook::contactsReopened, this, &TForm1::showImportHint);
+    showImportHint();
 
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
@@ -285,6 +292,32 @@ void TForm1::buildTree() {
                                      QStringLiteral("contact-new"), &TForm1::ToolButton5Click));
     PopupMenu2->addAction(addCommand(QStringLiteral("N9"), QStringLiteral("Удалить запись"),
                                      QStringLiteral("edit-delete"), &TForm1::N9Click));
+    PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N13"));
+    PopupMenu2->addAction(addCommand(QStringLiteral("ImportContacts"),
+                                     QStringLiteral("Импорт контактов..."),
+                                     QStringLiteral("document-import"), &TForm1::ImportClick));
+    PopupMenu2->addAction(addCommand(QStringLiteral("ExportContacts"),
+                                     QStringLiteral("Экспорт контактов..."),
+                                     QStringLiteral("document-export"), &TForm1::ExportClick));
+
+    // Outside the toolbar, which keeps its designed buttons: Ctrl+I anywhere in the window, and
+    // while the book holds no contact yet, a button under the tree that says what to do first.
+    auto* importKey = new QAction(QStringLiteral("Импорт контактов..."), this);
+    importKey->setObjectName(QStringLiteral("ImportShortcut"));
+    importKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    importKey->setShortcutContext(Qt::WindowShortcut);
+    connect(importKey, &QAction::triggered, this, &TForm1::ImportClick);
+    addAction(importKey);
+    ImportHint = new QPushButton(QStringLiteral("Загрузить контакты из файла..."), this);
+    ImportHint->setObjectName(QStringLiteral("ImportHint"));
+    ImportHint->setFlat(true);
+    ImportHint->setIcon(themedIcon(QStringLiteral("document-import")));
+    ImportHint->setToolTip(
+        QStringLiteral("Таблица CSV из Excel или Google, карточки vCard "
+                       "из телефона (Ctrl+I); файл можно и перетащить в список"));
+    ImportHint->setVisible(false);
+    connect(ImportHint, &QPushButton::clicked, this, &TForm1::ImportClick);
+    layout()->addWidget(ImportHint);
 
     connect(DTADOTree1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu2->popup(DTADOTree1->viewport()->mapToGlobal(at));
@@ -513,6 +546,18 @@ void TForm1::N2Click() {
 }
 void TForm1::N9Click() {
     tree_->N9Click();
+}
+void TForm1::ImportClick() {
+    chooseAndImportContacts(this, objects_.book);
+}
+void TForm1::ExportClick() {
+    exportContacts(this, objects_.book);
+}
+void TForm1::showImportHint() {
+    bool anyContact = false;
+    if (const auto snapshot = objects_.book.snapshot())
+        for (const ContactRow& row : snapshot->rows()) anyContact = anyContact || row.kod != 0;
+    ImportHint->setVisible(!anyContact);
 }
 void TForm1::N11Click() {
     Q_EMIT refreshRequested();

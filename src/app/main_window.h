@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QToolBar;
 class QTreeView;
@@ -87,6 +88,8 @@ class TForm1 : public QWidget {
     void N2Click();
     void N9Click();
     void N11Click();
+    void ImportClick();  // "Импорт контактов..."
+    void ExportClick();  // "Экспорт контактов..."
 
     // The tray commands that wait while the account dialog is up.
     void setTrayCommandsEnabled(bool enabled);
@@ -130,6 +133,7 @@ class TForm1 : public QWidget {
                         void (TForm1::*handler)());
     void storeSize();
     void alertIfLow(const QString& login, int balance);
+    void showImportHint();
 
     ProgramObjects objects_;
     Options options_;
@@ -149,6 +153,7 @@ class TForm1 : public QWidget {
     QLabel* LabelBalans = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QTreeView* DTADOTree1 = nullptr;
+    QPushButton* ImportHint = nullptr;  // under the tree while the book holds no contact
     QSystemTrayIcon* CoolTrayIcon1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;

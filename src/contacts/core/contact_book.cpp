@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -18,6 +19,7 @@
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/contacts_log.h"
 #include "contacts/core/history_time.h"
+#include "contacts/core/import_plan.h"
 
 namespace pelikon {
 
@@ -418,6 +420,54 @@ int ContactBook::addGroup(const QString& name) {
 void ContactBook::addContact(int groupId, const QString& name, const QString& tel) {
     execute(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"),
             {groupId, name, tel});
+}
+
+int ContactBook::importContacts(const ImportPlan& plan,
+                                const std::function<bool(int, int)>& progress) {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlDatabase db = d->db();
+    const int total = plan.newCount;
+    // Asked every this many rows: often enough for a responsive cancel, rarely enough to cost
+    // nothing against the inserts.
+    constexpr int kProgressStep = 500;
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    int written = 0;
+    try {
+        QHash<QString, int> created;
+        for (const QString& name : plan.newGroups)
+            created.insert(
+                name,
+                run(db, QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {name})
+                    .toInt());
+        QSqlQuery insert(db);
+        if (!insert.prepare(
+                QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)")))
+            throw BookError(engineText(insert.lastError()));
+        for (const PlannedRow& row : plan.rows) {
+            if (row.verdict != RowVerdict::New) continue;
+            if (progress && written % kProgressStep == 0 && !progress(written, total)) {
+                db.rollback();
+                qCDebug(lcContacts) << "import cancelled after" << written << "of" << total;
+                return 0;
+            }
+            insert.bindValue(0, row.groupId != 0 ? row.groupId : created.value(row.group));
+            insert.bindValue(1, row.name);
+            insert.bindValue(2, row.tel);
+            if (!insert.exec()) throw BookError(engineText(insert.lastError()));
+            ++written;
+        }
+        if (progress && !progress(written, total)) {
+            db.rollback();
+            return 0;
+        }
+        if (!db.commit()) throw BookError(engineText(db.lastError()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    qCDebug(lcContacts) << "imported" << written << "contacts," << plan.newGroups.size()
+                        << "new groups";
+    return written;
 }
 
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,7 @@ struct ContactRow {
 // The rows of `kontakt` as read when the contact cursor was last opened, in table order, with
 // the indexes the tree needs. Shared by the cursor and the tree; never changes once built.
 class ContactSnapshot;
+struct ImportPlan;
 
 // How much of a sent message's recipient label and text the history keeps, in UTF-16 units.
 inline constexpr int kHistoryRecipientLength = 25;
@@ -94,6 +96,13 @@ class ContactBook : public QObject {
     // units; a surrogate pair the cut would split is left out whole). The engine stamps the
     // date and time.
     void appendHistory(const QString& recipients, const QString& text);
+
+    // Writes an import's new rows in one transaction: the groups it creates, then its contacts
+    // (duplicates and skipped rows stay out). `progress(done, total)` is called now and then;
+    // its false cancels. A cancel or an engine failure (disk full...) leaves the book as it
+    // was; the failure raises BookError. Returns the contacts written. Does not reopen `list`.
+    int importContacts(const ImportPlan& plan,
+                       const std::function<bool(int done, int total)>& progress = {});
 
     // Close `list` and open it again: rebuilds the tree, drops the filter, the current row
     // becomes the first.

@@ -1,8 +1,12 @@
 #include "contacts/ui/contact_tree.h"
 
 #include <QAbstractItemView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QTreeView>
+#include <QUrl>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
@@ -21,6 +25,10 @@ ContactTree::ContactTree(ContactBook& book, QTreeView& view, QObject* parent)
     view_.setRootIsDecorated(true);
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_.setDragEnabled(false);
+    // Files dropped from the desktop are imported; the tree's own rows never move by dragging.
+    view_.setAcceptDrops(true);
+    view_.viewport()->setAcceptDrops(true);
+    view_.viewport()->installEventFilter(this);
     view_.setSelectionMode(QAbstractItemView::SingleSelection);
     view_.setUniformRowHeights(true);
 
@@ -42,6 +50,47 @@ ContactTree::ContactTree(ContactBook& book, QTreeView& view, QObject* parent)
 }
 
 ContactTree::~ContactTree() = default;
+
+namespace {
+
+// The one local file a drag carries, if it carries exactly one.
+QString droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile();
+}
+
+}  // namespace
+
+bool ContactTree::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (droppedFile(drag->mimeData()).isEmpty()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString path = droppedFile(drop->mimeData());
+            if (path.isEmpty()) return true;
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            // The import asks its questions after the drag has ended, not inside the drop.
+            QMetaObject::invokeMethod(
+                this, [this, path] { Q_EMIT fileDropped(path); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
 
 void ContactTree::focusNode(const QModelIndex& index) {
     if (!index.isValid()) return;

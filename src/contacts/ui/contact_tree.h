@@ -25,6 +25,13 @@ class ContactTree : public QObject {
     // after the user confirms, together with them; the general group is never deleted.
     void N9Click();
 
+  Q_SIGNALS:
+    // A file from the desktop was dropped on the tree: a contact list to import.
+    void fileDropped(const QString& path);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void focusNode(const QModelIndex& index);
     void nodeSelected(const QModelIndex& current, const QModelIndex& previous);

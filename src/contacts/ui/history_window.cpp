@@ -1,12 +1,20 @@
 #include "contacts/ui/history_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "contacts/core/contact_book.h"
+#include "contacts/core/contact_export.h"
+#include "contacts/ui/contact_files.h"
 #include "widgets/edge_placement.h"
+#include "widgets/file_chooser.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 
@@ -18,6 +26,18 @@ constexpr int kGap = 5;
 constexpr int kBottomGap = 30;
 // "Дата", "Время", "Телефон", "SMS".
 constexpr int kColumnWidths[] = {60, 46, 123, 250};
+
+// The grid's rows `rows` as the grid shows them.
+std::vector<ExportedMessage> messagesAt(const QAbstractItemModel& model, const QList<int>& rows) {
+    std::vector<ExportedMessage> messages;
+    messages.reserve(std::size_t(rows.size()));
+    const auto cell = [&](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+    for (const int row : rows)
+        messages.push_back({cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3)});
+    return messages;
+}
 
 }  // namespace
 
@@ -40,7 +60,8 @@ void TForm9::buildLayout(const ProgramObjects& objects) {
     DBGrid1->setModel(objects.book.history());
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be selected to copy or save them.
+    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setShowGrid(true);
     DBGrid1->setWordWrap(false);
     // A text wider than its column is cut at the column's edge; widening the column shows it.
@@ -49,6 +70,52 @@ void TForm9::buildLayout(const ProgramObjects& objects) {
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(DBGrid1);
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("HistoryMenu"));
+    QAction* save = menu->addAction(QStringLiteral("Экспорт в CSV..."), this, &TForm9::exportRows);
+    save->setObjectName(QStringLiteral("ExportHistory"));
+    QAction* copy = menu->addAction(QStringLiteral("Копировать"), this, &TForm9::copyRows);
+    copy->setObjectName(QStringLiteral("CopyHistory"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    DBGrid1->addAction(copy);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this, menu, copy](const QPoint& at) {
+                copy->setEnabled(DBGrid1->selectionModel()->hasSelection());
+                menu->popup(DBGrid1->viewport()->mapToGlobal(at));
+            });
+}
+
+QList<int> TForm9::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : DBGrid1->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TForm9::exportRows() {
+    QAbstractItemModel& model = *DBGrid1->model();
+    QList<int> rows = selectedRows();
+    // With one row or none selected, the whole history the grid holds, read to its end.
+    if (rows.size() <= 1) {
+        while (model.canFetchMore({})) model.fetchMore({});
+        rows.clear();
+        for (int row = 0; row < model.rowCount(); ++row) rows.append(row);
+    }
+    const QString path =
+        chooseFile({this, FileRequest::Mode::Save, QStringLiteral("Экспорт истории"),
+                    QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("История SMS.csv")});
+    if (path.isEmpty()) return;
+    saveExport(this, path, historyCsv(messagesAt(model, rows)));
+}
+
+void TForm9::copyRows() {
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) return;
+    QApplication::clipboard()->setText(historyTabText(messagesAt(*DBGrid1->model(), rows)));
 }
 
 void TForm9::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <functional>
 
 #include "base/program_objects.h"
@@ -29,6 +30,11 @@ class TForm9 : public QDialog {
   private:
     void buildLayout(const ProgramObjects& objects);
     void FormShow();
+    // "Экспорт в CSV...": the selected rows, or every row when at most one is selected.
+    void exportRows();
+    // "Копировать": the selected rows as tab-separated lines.
+    void copyRows();
+    QList<int> selectedRows() const;
 
     HistoryContext context_;
     QTableView* DBGrid1 = nullptr;

@@ -1,0 +1,149 @@
+#include "contacts/core/import_plan.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "contacts/core/phone_number.h"
+
+namespace pelikon {
+namespace {
+
+// A group the rows go to: an existing one by id, or one the import creates, by name.
+struct GroupKey {
+    int id = 0;
+    QString name;
+};
+
+class Groups {
+  public:
+    Groups(const std::vector<ContactRow>& book, const ImportTarget& target) {
+        QHash<int, QString> names;
+        for (const ContactRow& row : book) {
+            if (row.kod != 0) continue;
+            names.insert(row.id, row.name);
+            // Two groups may share a name: the first one in the book takes the file's rows.
+            if (!byName_.contains(row.name)) byName_.insert(row.name, row.id);
+        }
+        for (const ContactRow& row : book)
+            if (row.kod != 0 && !row.tel.isEmpty()) numbers_[row.kod].insert(row.tel, 0);
+        if (target.groupId != 0 && names.contains(target.groupId))
+            target_ = {target.groupId, names.value(target.groupId)};
+        else
+            target_ = byName(target.newGroup);
+    }
+
+    const GroupKey& target() const { return target_; }
+
+    GroupKey byName(const QString& name) const {
+        const auto found = byName_.constFind(name);
+        if (found != byName_.constEnd()) return {*found, name};
+        return {0, name};
+    }
+
+    // Where the group already has the number: -1 nowhere (it is added now, from `line`), 0 in
+    // the book, else the file line that brought it.
+    int holds(const GroupKey& group, const QString& tel, int line) {
+        QHash<QString, int>& numbers = group.id != 0 ? numbers_[group.id] : planned_[group.name];
+        const auto found = numbers.constFind(tel);
+        if (found != numbers.constEnd()) return *found;
+        numbers.insert(tel, line);
+        return -1;
+    }
+
+  private:
+    QHash<QString, int> byName_;
+    QHash<int, QHash<QString, int>> numbers_;
+    QHash<QString, QHash<QString, int>> planned_;  // the groups the import creates
+    GroupKey target_;
+};
+
+// The groups of the file, trimmed, each once, cut to what the book keeps.
+QStringList fileGroups(const ImportRecord& record) {
+    QStringList groups;
+    for (const QString& written : record.groups) {
+        const QString name = written.trimmed().left(kContactNameLength);
+        if (!name.isEmpty() && !groups.contains(name)) groups.append(name);
+    }
+    return groups;
+}
+
+// A name as the tree shows it: on one line, without blanks around it. Spaces inside stay as
+// written, so a name exported and imported again is the same name.
+QString oneLine(QString name) {
+    for (QChar& c : name)
+        if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+    return name.trimmed();
+}
+
+}  // namespace
+
+QString displayedPhone(const QString& digits) {
+    return digits.isEmpty() ? QString() : u'+' + digits;
+}
+
+ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarget& target,
+                      const std::vector<ContactRow>& book) {
+    Groups groups(book, target);
+    ImportPlan plan;
+    plan.rows.reserve(records.size());
+    QSet<QString> created;
+    for (const ImportRecord& record : records) {
+        PlannedRow row;
+        row.line = record.line;
+        row.name = oneLine(record.name);
+
+        PhoneNumber number{{}, PhoneProblem::Empty};
+        for (const QString& phone : record.phones) {
+            const PhoneNumber candidate = normalisePhone(phone);
+            if (candidate.ok()) {
+                number = candidate;
+                break;
+            }
+            // The first written number's problem explains the row when none is usable.
+            if (number.problem == PhoneProblem::Empty) number = candidate;
+        }
+        row.tel = number.digits;
+        if (row.name.isEmpty()) row.name = displayedPhone(row.tel);
+
+        std::vector<GroupKey> into;
+        if (target.fileGroups)
+            for (const QString& name : fileGroups(record)) into.push_back(groups.byName(name));
+        if (into.empty()) into.push_back(groups.target());
+
+        // A person who cannot be stored is one skipped row, whatever groups the file names.
+        QString problem;
+        if (!number.ok())
+            problem = phoneProblemText(number.problem);
+        else if (row.name.size() > kContactNameLength)
+            problem = QStringLiteral("имя длиннее %1 знаков").arg(kContactNameLength);
+        if (!problem.isEmpty()) into.resize(1);
+
+        for (const GroupKey& group : into) {
+            PlannedRow placed = row;
+            placed.group = group.name;
+            placed.groupId = group.id;
+            if (!problem.isEmpty()) {
+                placed.verdict = RowVerdict::Skipped;
+                placed.reason = problem;
+                ++plan.skippedCount;
+            } else if (const int seen = groups.holds(group, placed.tel, row.line); seen >= 0) {
+                placed.verdict = RowVerdict::Duplicate;
+                placed.reason = seen == 0
+                                    ? QStringLiteral("номер уже есть в группе «%1»").arg(group.name)
+                                    : QStringLiteral("тот же номер в строке %1").arg(seen);
+                ++plan.duplicateCount;
+            } else {
+                placed.verdict = RowVerdict::New;
+                ++plan.newCount;
+                if (group.id == 0 && !created.contains(group.name)) {
+                    created.insert(group.name);
+                    plan.newGroups.append(group.name);
+                }
+            }
+            plan.rows.push_back(std::move(placed));
+        }
+    }
+    return plan;
+}
+
+}  // namespace pelikon

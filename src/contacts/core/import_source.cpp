@@ -1,0 +1,90 @@
+#include "contacts/core/import_source.h"
+
+#include "contacts/core/vcard_reader.h"
+
+namespace pelikon {
+namespace {
+
+// How much of the text is looked at to tell text from a binary file.
+constexpr qsizetype kSniffLength = 64 * 1024;
+
+bool startsWith(QByteArrayView bytes, const char* magic, qsizetype length) {
+    return bytes.size() >= length && bytes.first(length) == QByteArrayView(magic, length);
+}
+
+// A file that is plainly not text, told by its first bytes, with what the user can do.
+QString knownBinary(QByteArrayView bytes) {
+    if (startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "\xD0\xCF\x11\xE0", 4))
+        return QStringLiteral(
+            "Это книга электронной таблицы, а не текст. Сохраните её как «CSV (разделители — "
+            "точки с запятой)» и импортируйте полученный файл.");
+    if (startsWith(bytes, "%PDF", 4))
+        return QStringLiteral("Это документ PDF, а не таблица или карточки vCard.");
+    return {};
+}
+
+QString notText() {
+    return QStringLiteral(
+        "Файл не похож на текст: импортировать можно таблицу CSV или TXT и карточки vCard (.vcf).");
+}
+
+// Text has next to no control characters; a binary file decoded as text is full of them.
+bool looksBinary(const QString& text) {
+    const qsizetype length = std::min(text.size(), kSniffLength);
+    qsizetype controls = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == 0) return true;
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v')
+            ++controls;
+    }
+    return controls * 100 > length;  // more than one in a hundred
+}
+
+}  // namespace
+
+ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
+                              const ImportChoices& choices) {
+    ImportSource source;
+    if (bytes.isEmpty()) {
+        source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
+        return source;
+    }
+    if (bytes.size() > kImportFileLimit) {
+        source.problem = QStringLiteral("Файл больше 50 МБ: это не похоже на список контактов.");
+        return source;
+    }
+    source.problem = knownBinary(bytes);
+    if (!source.problem.isEmpty()) return source;
+
+    source.encoding = choices.encoding.value_or(detectEncoding(bytes));
+    const bool vcard = fileName.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive) ||
+                       fileName.endsWith(QLatin1String(".vcard"), Qt::CaseInsensitive) ||
+                       looksLikeVCard(bytes);
+    if (vcard) {
+        source.format = ImportFormat::VCard;
+        if (looksBinary(
+                decodeText(bytes.first(std::min(bytes.size(), kSniffLength)), source.encoding))) {
+            source.problem = notText();
+            return source;
+        }
+        source.records = readVCards(bytes, source.encoding);
+        if (source.records.empty())
+            source.problem = QStringLiteral("В файле нет ни одной карточки vCard.");
+        return source;
+    }
+
+    const QString text = decodeText(bytes, source.encoding);
+    if (looksBinary(text)) {
+        source.problem = notText();
+        return source;
+    }
+    source.table = readTable(text);
+    source.columns = choices.columns.value_or(guessColumns(source.table));
+    source.records = tableRecords(source.table, source.columns);
+    if (source.table.rows.empty())
+        source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
+    return source;
+}
+
+}  // namespace pelikon

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "contacts/core/import_record.h"
+#include "contacts/core/table_columns.h"
+#include "contacts/core/table_reader.h"
+#include "contacts/core/text_encoding.h"
+
+namespace pelikon {
+
+// The largest file the import reads: far beyond any customer list, and small enough that the
+// file, its text and its rows fit in memory together.
+inline constexpr qsizetype kImportFileLimit = 50 * 1024 * 1024;
+
+enum class ImportFormat { Table, VCard };
+
+// How the user asked the file to be read; an unset choice is worked out from the file.
+struct ImportChoices {
+    std::optional<TextEncoding> encoding;
+    std::optional<TableColumns> columns;
+};
+
+// A file read for import: its people, and what the preview lets the user change.
+struct ImportSource {
+    QString problem;  // why the file cannot be imported at all; empty when it can
+    ImportFormat format = ImportFormat::Table;
+    TextEncoding encoding = TextEncoding::Utf8;
+    Table table;           // tables only: the cells, for the column pickers
+    TableColumns columns;  // tables only: the columns in use
+    std::vector<ImportRecord> records;
+};
+
+// Reads `bytes` as a contact file named `fileName` (the name only tells .vcf apart; the content
+// decides too): an empty file, one over the limit, or one that is not text (a spreadsheet
+// workbook, a PDF, a picture) gets a problem that says what to do.
+ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
+                              const ImportChoices& choices = {});
+
+}  // namespace pelikon
