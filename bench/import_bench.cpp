@@ -198,8 +198,12 @@ int main(int argc, char** argv) {
     }
     reportMemory();
 
-    benchmark::RegisterBenchmark("SqliteFloor", BM_SqliteFloor)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Import", BM_Import)->Unit(benchmark::kMillisecond);
+    // Several runs each: a single import takes a good part of a second, and the first one
+    // also pays for the allocator growing the heap.
+    benchmark::RegisterBenchmark("SqliteFloor", BM_SqliteFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(3.0);
+    benchmark::RegisterBenchmark("Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(3.0);
     benchmark::RegisterBenchmark("Preview", BM_Preview)->Unit(benchmark::kMillisecond);
     pelikon::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 #include "contacts/core/phone_number.h"
 
@@ -69,10 +70,13 @@ QStringList fileGroups(const ImportRecord& record) {
 
 // A name as the tree shows it: on one line, without blanks around it. Spaces inside stay as
 // written, so a name exported and imported again is the same name.
-QString oneLine(QString name) {
-    for (QChar& c : name)
-        if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
-    return name.trimmed();
+QString oneLine(const QString& name) {
+    const auto breaks = [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; };
+    // Most names have nothing to change: they stay shared with the record, not copied.
+    if (std::none_of(name.begin(), name.end(), breaks)) return name.trimmed();
+    QString line = name;
+    std::replace_if(line.begin(), line.end(), breaks, u' ');
+    return line.trimmed();
 }
 
 }  // namespace

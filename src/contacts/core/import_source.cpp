@@ -28,17 +28,38 @@ QString notText() {
         "Файл не похож на текст: импортировать можно таблицу CSV или TXT и карточки vCard (.vcf).");
 }
 
-// Text has next to no control characters; a binary file decoded as text is full of them.
+// Text has next to no control characters, unreadable bytes or code points that no script
+// uses; a binary file read as text is full of them (as UTF-16, mostly of the latter).
 bool looksBinary(const QString& text) {
     const qsizetype length = std::min(text.size(), kSniffLength);
-    qsizetype controls = 0;
+    qsizetype odd = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == 0) return true;
-        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v')
-            ++controls;
+        const QChar c = text.at(i);
+        if (c.unicode() == 0) return true;
+        if (c.unicode() < 0x20) {
+            if (c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f' && c != u'\v') ++odd;
+            continue;
+        }
+        if (c == QChar::ReplacementCharacter) {
+            ++odd;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < length && text.at(i + 1).isLowSurrogate()) {
+            ++i;  // a whole character beyond the first plane: an emoji in a name
+            continue;
+        }
+        switch (c.category()) {
+            case QChar::Other_NotAssigned:
+            case QChar::Other_PrivateUse:
+            case QChar::Other_Surrogate:
+            case QChar::Other_Control:
+                ++odd;
+                break;
+            default:
+                break;
+        }
     }
-    return controls * 100 > length;  // more than one in a hundred
+    return odd * 100 > length;  // more than one in a hundred
 }
 
 }  // namespace
@@ -79,9 +100,18 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
         source.problem = notText();
         return source;
     }
-    source.table = readTable(text);
+    // The columns come from the first rows; the people are read row by row, never holding
+    // every cell of a large file at once.
+    const QChar separator = detectSeparator(text);
+    source.table = readTable(text, separator, kImportHeadRows);
     source.columns = choices.columns.value_or(guessColumns(source.table));
-    source.records = tableRecords(source.table, source.columns);
+    TableRowReader reader(text, separator);
+    TableRow row;
+    ImportRecord record;
+    for (bool first = true; reader.next(row); first = false) {
+        if (first && source.columns.header) continue;
+        if (tableRecord(row, source.columns, record)) source.records.push_back(std::move(record));
+    }
     if (source.table.rows.empty())
         source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
     return source;

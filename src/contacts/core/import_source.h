@@ -15,6 +15,8 @@ namespace pelikon {
 // The largest file the import reads: far beyond any customer list, and small enough that the
 // file, its text and its rows fit in memory together.
 inline constexpr qsizetype kImportFileLimit = 50 * 1024 * 1024;
+// The rows the columns are worked out from, and shown to the user to pick them by.
+inline constexpr std::size_t kImportHeadRows = 200;
 
 enum class ImportFormat { Table, VCard };
 
@@ -29,7 +31,7 @@ struct ImportSource {
     QString problem;  // why the file cannot be imported at all; empty when it can
     ImportFormat format = ImportFormat::Table;
     TextEncoding encoding = TextEncoding::Utf8;
-    Table table;           // tables only: the cells, for the column pickers
+    Table table;           // tables only: the first rows, for the column pickers
     TableColumns columns;  // tables only: the columns in use
     std::vector<ImportRecord> records;
 };

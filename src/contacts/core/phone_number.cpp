@@ -35,6 +35,7 @@ bool isDigit(QChar c) {
 
 PhoneNumber normalisePhone(QStringView written) {
     QString digits;
+    digits.reserve(written.size());
     bool plus = false;
     for (QChar c : written) {
         if (isDigit(c)) {

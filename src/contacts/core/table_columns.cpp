@@ -34,14 +34,17 @@ bool readsAsNumber(const QString& value) {
     return problem != PhoneProblem::Empty && problem != PhoneProblem::Letters;
 }
 
-// The values of a cell that may hold several, trimmed, the empty ones left out.
-QStringList values(const QString& cell) {
-    QStringList result;
+// The values of a cell that may hold several, trimmed, the empty ones left out, appended.
+void appendValues(const QString& cell, QStringList& values) {
+    if (!cell.contains(kValueSeparator)) {  // the usual cell: one value, nothing to split
+        const QString value = cellValue(cell);
+        if (!value.isEmpty()) values.append(value);
+        return;
+    }
     for (const QString& part : cell.split(kValueSeparator)) {
         const QString value = cellValue(part);
-        if (!value.isEmpty()) result.append(value);
+        if (!value.isEmpty()) values.append(value);
     }
-    return result;
 }
 
 // A header's words in lower case, "ё" read as "е": "Phone 1 - Value" gives phone, 1, value.
@@ -228,36 +231,43 @@ TableColumns guessColumns(const Table& table) {
     return columns;
 }
 
+bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord& record) {
+    const bool blank = std::all_of(row.cells.begin(), row.cells.end(),
+                                   [](const QString& cell) { return cellValue(cell).isEmpty(); });
+    if (blank) return false;
+
+    record = {};
+    record.line = row.line;
+    for (int c : columns.nameColumns) {
+        const QString part = cellAt(row, c);
+        if (part.isEmpty()) continue;
+        if (record.name.isEmpty())
+            record.name = part;
+        else
+            record.name += u' ' + part;
+    }
+    for (int c : columns.phoneColumns) {
+        if (c >= 0 && c < row.cells.size()) appendValues(row.cells[c], record.phones);
+    }
+    if (columns.groupColumn >= 0 && columns.groupColumn < row.cells.size()) {
+        QStringList groups;
+        appendValues(row.cells[columns.groupColumn], groups);
+        for (const QString& group : groups) {
+            // "* myContacts", "* starred": the service's own groups.
+            if (!group.startsWith(u'*') && !record.groups.contains(group))
+                record.groups.append(group);
+        }
+    }
+    return true;
+}
+
 std::vector<ImportRecord> tableRecords(const Table& table, const TableColumns& columns) {
     std::vector<ImportRecord> records;
+    records.reserve(table.rows.size());
     const std::size_t first = columns.header && !table.rows.empty() ? 1 : 0;
-    for (std::size_t r = first; r < table.rows.size(); ++r) {
-        const TableRow& row = table.rows[r];
-        const bool blank = std::all_of(row.cells.begin(), row.cells.end(), [](const QString& cell) {
-            return cellValue(cell).isEmpty();
-        });
-        if (blank) continue;
-
-        ImportRecord record;
-        record.line = row.line;
-        QStringList nameParts;
-        for (int c : columns.nameColumns) {
-            const QString part = cellAt(row, c);
-            if (!part.isEmpty()) nameParts.append(part);
-        }
-        record.name = nameParts.join(u' ');
-        for (int c : columns.phoneColumns) {
-            if (c >= 0 && c < row.cells.size()) record.phones.append(values(row.cells[c]));
-        }
-        if (columns.groupColumn >= 0 && columns.groupColumn < row.cells.size()) {
-            for (const QString& group : values(row.cells[columns.groupColumn])) {
-                // "* myContacts", "* starred": the service's own groups.
-                if (!group.startsWith(u'*') && !record.groups.contains(group))
-                    record.groups.append(group);
-            }
-        }
-        records.push_back(std::move(record));
-    }
+    ImportRecord record;
+    for (std::size_t r = first; r < table.rows.size(); ++r)
+        if (tableRecord(table.rows[r], columns, record)) records.push_back(std::move(record));
     return records;
 }
 

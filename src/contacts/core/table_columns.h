@@ -30,6 +30,10 @@ bool looksLikeHeader(const TableRow& row);
 // the phone, the first other column with text is the name; the user may correct both.
 TableColumns guessColumns(const Table& table);
 
+// The person of one row (not the header) by those columns into `record`; false, and `record`
+// untouched, for a row with no text in any cell.
+bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord& record);
+
 // The table's people by those columns, one record per row after the header. Rows with no
 // text in any cell are left out.
 std::vector<ImportRecord> tableRecords(const Table& table, const TableColumns& columns);

@@ -19,96 +19,10 @@ bool isBlank(const QStringList& cells, bool quoted) {
     return cells.size() == 1 && !quoted && cells.front().trimmed().isEmpty();
 }
 
-// Reads records one at a time, counting the text's lines as it goes.
-class TableParser {
-  public:
-    TableParser(QStringView text, QChar separator) : text_(text), separator_(separator) {
-        // A byte order mark that survived decoding is not part of the first cell.
-        if (text_.startsWith(QChar(0xFEFF))) pos_ = 1;
-    }
-
-    // The next record that is not a blank line; false at the end of the text.
-    bool next(TableRow& row) {
-        while (pos_ < text_.size()) {
-            row.line = line_;
-            row.cells.clear();
-            const bool quoted = readRecord(row.cells);
-            if (!isBlank(row.cells, quoted)) return true;
-        }
-        return false;
-    }
-
-  private:
-    // Reads the record at pos_ up to and including its line break; true when any cell was
-    // quoted.
-    bool readRecord(QStringList& cells) {
-        bool anyQuoted = false;
-        QString cell;
-        for (;;) {
-            if (pos_ < text_.size() && text_[pos_] == kQuote) {
-                anyQuoted = true;
-                ++pos_;
-                readQuoted(cell);
-            }
-            // Unquoted text, or whatever follows a closing quote, as written.
-            const qsizetype from = pos_;
-            while (pos_ < text_.size() && text_[pos_] != separator_ && !isLineBreak(text_[pos_]))
-                ++pos_;
-            cell.append(text_.sliced(from, pos_ - from));
-            cells.append(cell);
-            cell.clear();
-            if (pos_ >= text_.size()) return anyQuoted;
-            if (text_[pos_] == separator_) {
-                ++pos_;
-                continue;
-            }
-            skipLineBreak();
-            return anyQuoted;
-        }
-    }
-
-    // Reads a quoted field's text after its opening quote, through its closing quote or to the
-    // end of the text when it is never closed.
-    void readQuoted(QString& cell) {
-        while (pos_ < text_.size()) {
-            const QChar c = text_[pos_];
-            if (c == kQuote) {
-                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == kQuote) {
-                    cell.append(kQuote);
-                    pos_ += 2;
-                    continue;
-                }
-                ++pos_;
-                return;
-            }
-            if (isLineBreak(c)) {
-                const qsizetype from = pos_;
-                skipLineBreak();
-                cell.append(text_.sliced(from, pos_ - from));
-                continue;
-            }
-            cell.append(c);
-            ++pos_;
-        }
-    }
-
-    // Steps over the line break at pos_: CRLF, LF or a lone CR.
-    void skipLineBreak() {
-        if (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n') ++pos_;
-        ++pos_;
-        ++line_;
-    }
-
-    QStringView text_;
-    QChar separator_;
-    qsizetype pos_ = 0;
-    int line_ = 1;
-};
-
 // How steadily `separator` splits the first records: the share of them that have the most
 // common column count, or 0 when that count is one column.
 double steadiness(QStringView text, QChar separator) {
-    TableParser parser(text, separator);
+    TableRowReader parser(text, separator);
     std::map<qsizetype, int> rowsByCount;
     TableRow row;
     int rows = 0;
@@ -130,6 +44,84 @@ double steadiness(QStringView text, QChar separator) {
 
 }  // namespace
 
+TableRowReader::TableRowReader(QStringView text, QChar separator)
+    : text_(text), separator_(separator) {
+    // A byte order mark that survived decoding is not part of the first cell.
+    if (text_.startsWith(QChar(0xFEFF))) pos_ = 1;
+}
+
+bool TableRowReader::next(TableRow& row) {
+    while (pos_ < text_.size()) {
+        row.line = line_;
+        // The row's list is reused: a table's rows mostly have the same width.
+        const qsizetype width = row.cells.size();
+        row.cells.clear();
+        row.cells.reserve(width);
+        const bool quoted = readRecord(row.cells);
+        if (!isBlank(row.cells, quoted)) return true;
+    }
+    return false;
+}
+
+bool TableRowReader::readRecord(QStringList& cells) {
+    bool anyQuoted = false;
+    QString cell;
+    for (;;) {
+        if (pos_ < text_.size() && text_[pos_] == kQuote) {
+            anyQuoted = true;
+            ++pos_;
+            readQuoted(cell);
+        }
+        // Unquoted text, or whatever follows a closing quote, as written.
+        const qsizetype from = pos_;
+        while (pos_ < text_.size() && text_[pos_] != separator_ && !isLineBreak(text_[pos_]))
+            ++pos_;
+        if (cell.isEmpty()) {
+            cells.append(text_.sliced(from, pos_ - from).toString());  // one exact allocation
+        } else {
+            cell.append(text_.sliced(from, pos_ - from));
+            cells.append(cell);
+            cell.clear();
+        }
+        if (pos_ >= text_.size()) return anyQuoted;
+        if (text_[pos_] == separator_) {
+            ++pos_;
+            continue;
+        }
+        skipLineBreak();
+        return anyQuoted;
+    }
+}
+
+void TableRowReader::readQuoted(QString& cell) {
+    while (pos_ < text_.size()) {
+        const QChar c = text_[pos_];
+        if (c == kQuote) {
+            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == kQuote) {
+                cell.append(kQuote);
+                pos_ += 2;
+                continue;
+            }
+            ++pos_;
+            return;
+        }
+        if (isLineBreak(c)) {
+            const qsizetype from = pos_;
+            skipLineBreak();
+            cell.append(text_.sliced(from, pos_ - from));
+            continue;
+        }
+        cell.append(c);
+        ++pos_;
+    }
+}
+
+void TableRowReader::skipLineBreak() {
+    if (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n') ++pos_;
+    ++pos_;
+    ++line_;
+}
+
 QChar detectSeparator(QStringView text) {
     // On a tie the separator least likely to stand in a name or a note wins.
     const std::array<QChar, 3> candidates = {u'\t', u';', u','};
@@ -145,12 +137,12 @@ QChar detectSeparator(QStringView text) {
     return best;
 }
 
-Table readTable(QStringView text, QChar separator) {
+Table readTable(QStringView text, QChar separator, std::size_t maxRows) {
     Table table;
     table.separator = separator;
-    TableParser parser(text, separator);
+    TableRowReader parser(text, separator);
     TableRow row;
-    while (parser.next(row)) table.rows.push_back(row);
+    while (table.rows.size() < maxRows && parser.next(row)) table.rows.push_back(row);
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QStringList>
 #include <QStringView>
+#include <limits>
 #include <vector>
 
 namespace pelikon {
@@ -18,6 +19,30 @@ struct Table {
     std::vector<TableRow> rows;
 };
 
+// Reads a table record by record (see readTable), counting the text's lines as it goes; the
+// text must outlive the reader.
+class TableRowReader {
+  public:
+    TableRowReader(QStringView text, QChar separator);
+    // The next record that is not a blank line; false at the end of the text.
+    bool next(TableRow& row);
+
+  private:
+    // Reads the record at pos_ up to and including its line break; true when any cell was
+    // quoted.
+    bool readRecord(QStringList& cells);
+    // Reads a quoted field's text after its opening quote, through its closing quote or to the
+    // end of the text when it is never closed.
+    void readQuoted(QString& cell);
+    // Steps over the line break at pos_: CRLF, LF or a lone CR.
+    void skipLineBreak();
+
+    QStringView text_;
+    QChar separator_;
+    qsizetype pos_ = 0;
+    int line_ = 1;
+};
+
 // The separator of `text`: whichever of ';', ',' and tab splits the first lines (outside
 // quotes) into the steadiest column count of more than one column; ';' when none does (a file
 // of one column, such as bare numbers one per line).
@@ -25,8 +50,10 @@ QChar detectSeparator(QStringView text);
 
 // Reads an RFC 4180 table: fields in double quotes may hold the separator, line breaks and
 // doubled quotes; lines end in CRLF or LF (a lone CR too). Blank lines are left out; a quote
-// left open runs to the end of the text. Cells are as written, without the quotes.
-Table readTable(QStringView text, QChar separator);
+// left open runs to the end of the text. Cells are as written, without the quotes. At most
+// `maxRows` records are read.
+Table readTable(QStringView text, QChar separator,
+                std::size_t maxRows = std::numeric_limits<std::size_t>::max());
 inline Table readTable(QStringView text) {
     return readTable(text, detectSeparator(text));
 }
