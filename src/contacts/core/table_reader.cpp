@@ -7,6 +7,9 @@ namespace pelikon {
 namespace {
 
 constexpr QChar kQuote = u'"';
+// The cells of a record that are kept. No contact list comes near it (Outlook's has about 90
+// columns); a line of a million separators would otherwise cost a cell object per byte.
+constexpr qsizetype kMaxCells = 1000;
 // How many records the separator is judged by.
 constexpr int kDetectionRows = 20;
 
@@ -76,7 +79,9 @@ bool TableRowReader::readRecord(QStringList& cells) {
         const qsizetype from = pos_;
         while (pos_ < text_.size() && text_[pos_] != separator_ && !isLineBreak(text_[pos_]))
             ++pos_;
-        if (cell.isEmpty()) {
+        if (cells.size() >= kMaxCells) {
+            cell.clear();  // read past, not kept
+        } else if (cell.isEmpty()) {
             cells.append(text_.sliced(from, pos_ - from).toString());  // one exact allocation
         } else {
             cell.append(text_.sliced(from, pos_ - from));
@@ -95,8 +100,12 @@ bool TableRowReader::readRecord(QStringList& cells) {
 
 void TableRowReader::readQuoted(QString& cell) {
     while (pos_ < text_.size()) {
-        const QChar c = text_[pos_];
-        if (c == kQuote) {
+        // The run up to the next quote or line break goes in whole.
+        const qsizetype from = pos_;
+        while (pos_ < text_.size() && text_[pos_] != kQuote && !isLineBreak(text_[pos_])) ++pos_;
+        cell.append(text_.sliced(from, pos_ - from));
+        if (pos_ >= text_.size()) return;
+        if (text_[pos_] == kQuote) {
             if (pos_ + 1 < text_.size() && text_[pos_ + 1] == kQuote) {
                 cell.append(kQuote);
                 pos_ += 2;
@@ -105,14 +114,9 @@ void TableRowReader::readQuoted(QString& cell) {
             ++pos_;
             return;
         }
-        if (isLineBreak(c)) {
-            const qsizetype from = pos_;
-            skipLineBreak();
-            cell.append(text_.sliced(from, pos_ - from));
-            continue;
-        }
-        cell.append(c);
-        ++pos_;
+        const qsizetype breakFrom = pos_;
+        skipLineBreak();
+        cell.append(text_.sliced(breakFrom, pos_ - breakFrom));
     }
 }
 

@@ -50,8 +50,8 @@ QChar detectSeparator(QStringView text);
 
 // Reads an RFC 4180 table: fields in double quotes may hold the separator, line breaks and
 // doubled quotes; lines end in CRLF or LF (a lone CR too). Blank lines are left out; a quote
-// left open runs to the end of the text. Cells are as written, without the quotes. At most
-// `maxRows` records are read.
+// left open runs to the end of the text. Cells are as written, without the quotes; a record
+// keeps its first 1000 cells. At most `maxRows` records are read.
 Table readTable(QStringView text, QChar separator,
                 std::size_t maxRows = std::numeric_limits<std::size_t>::max());
 inline Table readTable(QStringView text) {

@@ -32,25 +32,23 @@ bool isBoundary(QByteArrayView line, QByteArrayView keyword) {
            equalsIgnoringCase(QByteArrayView(trimmed).sliced(colon + 1).trimmed(), "VCARD");
 }
 
-struct PhysicalLine {
-    int number;  // 1-based
-    QByteArray bytes;
+// The line that starts at `from`, without its ending (CRLF, LF or a lone CR), and where the
+// next one starts. Lines are looked at in place, never copied out as a whole list: a file of
+// millions of short lines stays the size it is.
+struct LineAt {
+    QByteArrayView bytes;
+    qsizetype next;
 };
 
-// The file's lines, split at CRLF, LF or a lone CR.
-std::vector<PhysicalLine> splitLines(const QByteArray& bytes) {
-    std::vector<PhysicalLine> lines;
-    qsizetype start = 0;
-    int number = 1;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\n' && c != '\r') continue;
-        lines.push_back({number++, bytes.mid(start, i - start)});
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
+LineAt lineAt(QByteArrayView text, qsizetype from) {
+    qsizetype end = from;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    qsizetype next = end;
+    if (next < text.size()) {
+        if (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ++next;
+        ++next;
     }
-    if (start < bytes.size()) lines.push_back({number, bytes.mid(start)});
-    return lines;
+    return {text.sliced(from, end - from), next};
 }
 
 // One property: "item1.TEL;TYPE=CELL;CHARSET=UTF-8:+7 916 ..." split into its parts.
@@ -313,8 +311,6 @@ std::vector<ImportRecord> readVCards(QByteArrayView bytes, TextEncoding encoding
         // A UTF-8 mark before "BEGIN:VCARD", whatever encoding the user chose.
         if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
     }
-    const std::vector<PhysicalLine> lines = splitLines(text);
-
     std::vector<ImportRecord> records;
     std::optional<CardReader> card;
     auto finishCard = [&] {
@@ -323,25 +319,37 @@ std::vector<ImportRecord> readVCards(QByteArrayView bytes, TextEncoding encoding
         card.reset();
     };
 
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const int number = lines[i].number;
-        QByteArray line = lines[i++].bytes;
+    qsizetype pos = 0;
+    int nextNumber = 1;
+    while (pos < text.size()) {
+        const int number = nextNumber++;
+        LineAt first = lineAt(text, pos);
+        pos = first.next;
+        QByteArray line = first.bytes.toByteArray();
+        // Whether the line is a quoted-printable property, asked once its parameters are
+        // whole (they end at the first colon), not again for every soft break.
+        std::optional<bool> quotedPrintable;
         // Joins what belongs to this line: after a quoted-printable soft break the next line
         // as it is, after a fold the next line without its first blank.
-        for (;;) {
-            if (i >= lines.size()) break;
-            const QByteArray& next = lines[i].bytes;
-            if (line.endsWith('=') && !isBoundary(next, "END") && !isBoundary(next, "BEGIN") &&
-                isQuotedPrintableLine(line)) {
+        while (pos < text.size()) {
+            const LineAt next = lineAt(text, pos);
+            bool softBreak = false;
+            if (line.endsWith('=') && !isBoundary(next.bytes, "END") &&
+                !isBoundary(next.bytes, "BEGIN")) {
+                if (!quotedPrintable && line.contains(':'))
+                    quotedPrintable = isQuotedPrintableLine(line);
+                softBreak = quotedPrintable.value_or(false);
+            }
+            if (softBreak) {
                 line.chop(1);
-                line += next;
-            } else if (!next.isEmpty() && isFoldBlank(next[0])) {
-                line += next.mid(1);
+                line += next.bytes;
+            } else if (!next.bytes.isEmpty() && isFoldBlank(next.bytes[0])) {
+                line += next.bytes.sliced(1);
             } else {
                 break;
             }
-            ++i;
+            pos = next.next;
+            ++nextNumber;
         }
 
         if (isBoundary(line, "BEGIN")) {
