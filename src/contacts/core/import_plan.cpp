@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "contacts/core/phone_number.h"
@@ -26,7 +27,7 @@ class Groups {
             if (!byName_.contains(row.name)) byName_.insert(row.name, row.id);
         }
         for (const ContactRow& row : book)
-            if (row.kod != 0 && !row.tel.isEmpty()) numbers_[row.kod].insert(row.tel, 0);
+            if (row.kod != 0 && !row.tel.isEmpty()) numbers_[row.kod].insert(key(row.tel), 0);
         if (target.groupId != 0 && names.contains(target.groupId))
             target_ = {target.groupId, names.value(target.groupId)};
         else
@@ -44,22 +45,37 @@ class Groups {
     // Where the group already has the number: -1 nowhere (it is added now, from `line`), 0 in
     // the book, else the file line that brought it.
     int holds(const GroupKey& group, const QString& tel, int line) {
-        QHash<QString, int>& numbers = group.id != 0 ? numbers_[group.id] : planned_[group.name];
-        const auto found = numbers.constFind(tel);
+        Numbers& numbers = group.id != 0 ? numbers_[group.id] : planned_[group.name];
+        const qint64 number = key(tel);
+        const auto found = numbers.constFind(number);
         if (found != numbers.constEnd()) return *found;
-        numbers.insert(tel, line);
+        numbers.insert(number, line);
         return -1;
     }
 
   private:
     QHash<QString, int> byName_;
-    QHash<int, QHash<QString, int>> numbers_;
-    QHash<QString, QHash<QString, int>> planned_;  // the groups the import creates
+    // A number as a key: the book's numbers are digits, compared as digits (a hand-made book
+    // may hold anything; what is not a number of 18 digits at most keeps its text's hash).
+    static qint64 key(const QString& tel) {
+        bool number = false;
+        const qint64 value = tel.toLongLong(&number);
+        return number && value >= 0 ? value : -qint64(qHash(tel)) - 1;
+    }
+    using Numbers = QHash<qint64, int>;  // number, the line that brought it (0: the book)
+
+    QHash<int, Numbers> numbers_;
+    QHash<QString, Numbers> planned_;  // the groups the import creates
     GroupKey target_;
 };
 
 // The groups of the file, trimmed, each once, cut to what the book keeps.
 QStringList fileGroups(const ImportRecord& record) {
+    // The usual case, one clean name, stays shared with the record.
+    if (record.groups.size() == 1 && record.groups.front().size() <= kContactNameLength &&
+        !record.groups.front().isEmpty() && !record.groups.front().front().isSpace() &&
+        !record.groups.front().back().isSpace())
+        return record.groups;
     QStringList groups;
     for (const QString& written : record.groups) {
         const QString name = written.trimmed().left(kContactNameLength);
@@ -109,7 +125,7 @@ ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarg
         row.tel = number.digits;
         if (row.name.isEmpty()) row.name = displayedPhone(row.tel);
 
-        std::vector<GroupKey> into;
+        QVarLengthArray<GroupKey, 2> into;
         if (target.fileGroups)
             for (const QString& name : fileGroups(record)) into.push_back(groups.byName(name));
         if (into.empty()) into.push_back(groups.target());

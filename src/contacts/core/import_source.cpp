@@ -1,5 +1,7 @@
 #include "contacts/core/import_source.h"
 
+#include <QHash>
+
 #include "contacts/core/vcard_reader.h"
 
 namespace pelikon {
@@ -7,6 +9,10 @@ namespace {
 
 // How much of the text is looked at to tell text from a binary file.
 constexpr qsizetype kSniffLength = 64 * 1024;
+// The fewest characters a table's line takes, for a first guess at the number of people.
+constexpr qsizetype kShortestLine = 16;
+// How many different group lists are shared at most; a file naming more keeps them apart.
+constexpr qsizetype kSharedGroupLists = 10000;
 
 bool startsWith(QByteArrayView bytes, const char* magic, qsizetype length) {
     return bytes.size() >= length && bytes.first(length) == QByteArrayView(magic, length);
@@ -105,12 +111,27 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
     const QChar separator = detectSeparator(text);
     source.table = readTable(text, separator, kImportHeadRows);
     source.columns = choices.columns.value_or(guessColumns(source.table));
+    // About one person a line: the list is made at its size once instead of growing by
+    // doubling, which holds the old and the new list at once. A line of a contact list is
+    // rarely shorter than 16 characters; lines of nothing give no one.
+    source.records.reserve(
+        std::size_t(std::min(text.count(u'\n') + 1, text.size() / kShortestLine + 1)));
     TableRowReader reader(text, separator);
     TableRow row;
     ImportRecord record;
+    // The people of a file share a handful of groups: one list for each, not one per person.
+    QHash<QString, QStringList> groupLists;
     for (bool first = true; reader.next(row); first = false) {
         if (first && source.columns.header) continue;
-        if (tableRecord(row, source.columns, record)) source.records.push_back(std::move(record));
+        if (!tableRecord(row, source.columns, record)) continue;
+        if (!record.groups.isEmpty() && groupLists.size() < kSharedGroupLists) {
+            const auto shared = groupLists.constFind(record.groups.join(u'\n'));
+            if (shared != groupLists.constEnd())
+                record.groups = *shared;
+            else
+                groupLists.insert(record.groups.join(u'\n'), record.groups);
+        }
+        source.records.push_back(std::move(record));
     }
     if (source.table.rows.empty())
         source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");

@@ -250,13 +250,10 @@ bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord&
         if (c >= 0 && c < row.cells.size()) appendValues(row.cells[c], record.phones);
     }
     if (columns.groupColumn >= 0 && columns.groupColumn < row.cells.size()) {
-        QStringList groups;
-        appendValues(row.cells[columns.groupColumn], groups);
-        for (const QString& group : groups) {
-            // "* myContacts", "* starred": the service's own groups.
-            if (!group.startsWith(u'*') && !record.groups.contains(group))
-                record.groups.append(group);
-        }
+        appendValues(row.cells[columns.groupColumn], record.groups);
+        // "* myContacts", "* starred": the service's own groups; each group once.
+        record.groups.removeIf([](const QString& group) { return group.startsWith(u'*'); });
+        record.groups.removeDuplicates();
     }
     return true;
 }
