@@ -17,6 +17,7 @@
 
 #include "contact_windows_fixture.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/import_source.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/import_dialog.h"
 #include "support/qt_printers.h"
@@ -170,6 +171,18 @@ TEST_F(ContactFilesTest, AFileThatIsNotAContactListSaysWhyAndCannotBeImported) {
         EXPECT_FALSE(control<QPushButton>(dialog, "importButton")->isEnabled());
     });
     action("ImportContacts")->trigger();
+    EXPECT_EQ(book().snapshot()->size(), 1);
+}
+
+TEST_F(ContactFilesTest, AFileOverTheLimitIsNotReadAtAll) {
+    answer = write(QStringLiteral("huge.csv"), "Имя;Телефон\n");
+    QFile huge(answer);
+    ASSERT_TRUE(huge.resize(kImportFileLimit + 1));  // sparse: nothing is really written
+    action("ImportContacts")->trigger();
+    ASSERT_EQ(boxes_.size(), 1);
+    EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
+    EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("больше 50 МБ")))
+        << boxes_.front().text.toStdString();
     EXPECT_EQ(book().snapshot()->size(), 1);
 }
 

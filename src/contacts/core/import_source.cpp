@@ -70,6 +70,11 @@ bool looksBinary(const QString& text) {
 
 }  // namespace
 
+QString importSizeProblem(qint64 size) {
+    if (size <= kImportFileLimit) return {};
+    return QStringLiteral("Файл больше 50 МБ: это не похоже на список контактов.");
+}
+
 ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
                               const ImportChoices& choices) {
     ImportSource source;
@@ -77,10 +82,8 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
         source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
         return source;
     }
-    if (bytes.size() > kImportFileLimit) {
-        source.problem = QStringLiteral("Файл больше 50 МБ: это не похоже на список контактов.");
-        return source;
-    }
+    source.problem = importSizeProblem(bytes.size());
+    if (!source.problem.isEmpty()) return source;
     source.problem = knownBinary(bytes);
     if (!source.problem.isEmpty()) return source;
 

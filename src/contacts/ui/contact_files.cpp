@@ -58,11 +58,9 @@ void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& p
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Не удалось открыть файл %1:\n%2")
                             .arg(QFileInfo(path).fileName(), file.errorString()));
-        // Beyond the limit nothing is read: the preview then says why.
-        if (file.size() > kImportFileLimit) {
-            bytes = QByteArray(kImportFileLimit + 1, '\0');
-            return;
-        }
+        // Beyond the limit nothing is read.
+        if (const QString problem = importSizeProblem(file.size()); !problem.isEmpty())
+            throw Error(QFileInfo(path).fileName() + QStringLiteral(":\n") + problem);
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw Error(QStringLiteral("Не удалось прочитать файл %1:\n%2")

@@ -222,7 +222,8 @@ ImportTarget ContactImportDialog::target() const {
         target.groupId = group_->itemData(existing).toInt();
     else
         target.newGroup = text;
-    target.fileGroups = fileGroups_->isVisible() ? fileGroups_->isChecked() : true;
+    // Hidden when the file names no groups, where it changes nothing.
+    target.fileGroups = fileGroups_->isChecked();
     return target;
 }
 
