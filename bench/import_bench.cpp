@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,62 +86,75 @@ int importFile(ContactBook& book) {
     return book.importContacts(plan);
 }
 
-void BM_Import(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto book = std::make_unique<ContactBook>();
-        book->open(freshBookPath());
-        state.ResumeTiming();
-        if (importFile(*book) != kRows) state.SkipWithError("not every row was imported");
-        state.PauseTiming();
-        book.reset();
-        state.ResumeTiming();
-    }
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The whole import into a fresh book, the book's making aside.
+double timeImport() {
+    ContactBook book;
+    book.open(freshBookPath());
+    const auto start = Clock::now();
+    if (importFile(book) != kRows) fail("not every row was imported");
+    return secondsSince(start);
 }
 
 // sqlite3 alone: the same rows, the same table, one prepared statement, one transaction.
-void BM_SqliteFloor(benchmark::State& state) {
+double timeFloor() {
+    const QString path = freshBookPath();
+    {
+        ContactBook made;
+        made.open(path);
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) fail("sqlite3_open");
+    const auto start = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    std::vector<sqlite3_int64> groups;
+    sqlite3_stmt* group = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO kontakt (kod, name) VALUES (0, ?)", -1, &group, nullptr);
+    for (int g = 0; g < kFileGroups; ++g) {
+        const std::string name = "Группа " + std::to_string(g);
+        sqlite3_bind_text(group, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(group) != SQLITE_DONE) fail("group insert");
+        sqlite3_reset(group);
+        groups.push_back(sqlite3_last_insert_rowid(db));
+    }
+    sqlite3_finalize(group);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)", -1, &insert,
+                       nullptr);
+    int index = 0;
+    for (const PlannedRow& row : readyRows) {
+        const QByteArray name = row.name.toUtf8();
+        const QByteArray tel = row.tel.toUtf8();
+        sqlite3_bind_int64(insert, 1, groups[std::size_t(index++ % kFileGroups)]);
+        sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, tel.constData(), int(tel.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE) fail("contact insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = secondsSince(start);
+    sqlite3_close(db);
+    return seconds;
+}
+
+double floorSeconds = 0;
+double importSeconds = 0;
+
+// The import and its floor take turns, so that both meet the same disk and the same load: a
+// shared machine's commits vary far more from minute to minute than between the two.
+void BM_ImportBesideFloor(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = freshBookPath();
-        {
-            ContactBook made;
-            made.open(path);
-        }
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) fail("sqlite3_open");
-        state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        std::vector<sqlite3_int64> groups;
-        sqlite3_stmt* group = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO kontakt (kod, name) VALUES (0, ?)", -1, &group,
-                           nullptr);
-        for (int g = 0; g < kFileGroups; ++g) {
-            const std::string name = "Группа " + std::to_string(g);
-            sqlite3_bind_text(group, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(group) != SQLITE_DONE) fail("group insert");
-            sqlite3_reset(group);
-            groups.push_back(sqlite3_last_insert_rowid(db));
-        }
-        sqlite3_finalize(group);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)", -1, &insert,
-                           nullptr);
-        int index = 0;
-        for (const PlannedRow& row : readyRows) {
-            const QByteArray name = row.name.toUtf8();
-            const QByteArray tel = row.tel.toUtf8();
-            sqlite3_bind_int64(insert, 1, groups[std::size_t(index++ % kFileGroups)]);
-            sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, tel.constData(), int(tel.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(insert) != SQLITE_DONE) fail("contact insert");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
+        const double floor = timeFloor();
+        const double import = timeImport();
+        floorSeconds += floor;
+        importSeconds += import;
+        state.SetIterationTime(import);
     }
 }
 
@@ -198,22 +212,21 @@ int main(int argc, char** argv) {
     }
     reportMemory();
 
-    // Several runs each: a single import takes a good part of a second, and the first one
-    // also pays for the allocator growing the heap.
-    benchmark::RegisterBenchmark("SqliteFloor", BM_SqliteFloor)
+    // Several runs: a single import takes a good part of a second, and the first one also pays
+    // for the allocator growing the heap.
+    benchmark::RegisterBenchmark("ImportBesideFloor", BM_ImportBesideFloor)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0);
-    benchmark::RegisterBenchmark("Import", BM_Import)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+        ->UseManualTime()
+        ->MinTime(4.0);
     benchmark::RegisterBenchmark("Preview", BM_Preview)->Unit(benchmark::kMillisecond);
     pelikon::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double floor = reporter.seconds("SqliteFloor");
-    const double import = reporter.seconds("Import");
     const double preview = reporter.seconds("Preview");
-    if (floor > 0 && import > 0)
-        std::printf("import / sqlite3 insert ratio: %.2f (target <= 2)\n", import / floor);
+    if (floorSeconds > 0 && importSeconds > 0)
+        std::printf("import / sqlite3 insert ratio: %.2f (target <= 2)\n",
+                    importSeconds / floorSeconds);
     if (preview > 0)
         std::printf("preview of %d rows: %.0f ms (target < 1000)\n", kRows, preview * 1e3);
     return 0;
