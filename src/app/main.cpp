@@ -11,6 +11,7 @@
 #include "app/startup_options.h"
 #include "base/base_log.h"
 #include "base/error.h"
+#include "cli/cli_main.h"
 #include "pelikon/build_config.h"
 #include "widgets/icons.h"
 #include "widgets/message_box.h"
@@ -34,9 +35,16 @@ int main(int argc, char* argv[]) {
     // Help and version are answered before anything else: also without a display (over ssh),
     // where the window system would end the process, and while an instance runs.
     const QStringList raw = rawArguments(argc, argv);
+    // A command runs instead of the windows: no display, no tray, no single instance.
+    if (pelikon::cli::isCommand(raw)) return pelikon::cli::runCommand(argc, argv);
+    if (pelikon::cli::namesUnknownCommand(raw))
+        return answer(QStringLiteral("pelikon: неизвестная команда «%1».\n\n").arg(raw.at(1)) +
+                          pelikon::cli::commandsHelp(),
+                      stderr, 2);
     const pelikon::CommandLine early = pelikon::readCommandLine(raw);
-    if (early.request == pelikon::CommandLine::Request::Help ||
-        early.request == pelikon::CommandLine::Request::Version)
+    if (early.request == pelikon::CommandLine::Request::Help)
+        return answer(early.text + u'\n' + pelikon::cli::commandsHelp(), stdout, 0);
+    if (early.request == pelikon::CommandLine::Request::Version)
         return answer(early.text, stdout, 0);
 
     // Diagnostics from the very start, the single-instance check included.

@@ -2,8 +2,10 @@
 #   src/base and every src/*/core  - nothing from widgets/, */ui/ or app/, no Qt Widgets header
 #   src/base                       - nothing from the subsystems either
 #   src/widgets                    - nothing from the subsystems or app/
-#   everything outside src/app     - nothing from app/
-#   src outside src/app            - nothing from the gateway emulator (a tool: tests and demo)
+#   src/cli (the command line)     - no widgets: nothing from widgets/, */ui/, Qt Widgets
+#   everything outside src/app     - nothing from app/ (src/cli: the demo profile and the log)
+#   everything outside src/app     - nothing from cli/ (the program's start hands over to it)
+#   src outside src/app and src/cli - nothing from the gateway emulator (a tool: tests and demo)
 # Run: cmake -DSOURCE_DIR=<tree> -DQT_WIDGETS_DIR=<.../QtWidgets> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR OR NOT QT_WIDGETS_DIR)
@@ -23,14 +25,17 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
 foreach(file IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   set(widget_free FALSE)
-  if(file MATCHES "^src/base/" OR file MATCHES "^src/[^/]+/core/")
+  if(file MATCHES "^src/base/" OR file MATCHES "^src/[^/]+/core/" OR file MATCHES "^src/cli/")
     set(widget_free TRUE)
   endif()
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" target "${line}")
     set(why "")
-    if(NOT file MATCHES "^src/app/" AND target MATCHES "^app/")
+    if(NOT file MATCHES "^src/app/" AND target MATCHES "^app/"
+       AND NOT (file MATCHES "^src/cli/" AND target MATCHES "^app/(demo_profile|app_log)\\.h$"))
       set(why "only the program shell includes app/")
+    elseif(NOT file MATCHES "^src/app/" AND target MATCHES "^cli/" AND NOT file MATCHES "^src/cli/")
+      set(why "only the program's start includes the command line")
     elseif(widget_free AND (target MATCHES "^widgets/" OR target MATCHES "^[^/]+/ui/"))
       set(why "widget-free code includes a window header")
     elseif(widget_free)
@@ -44,7 +49,7 @@ foreach(file IN LISTS sources)
         set(why "the ground includes a layer above it")
       elseif(file MATCHES "^src/widgets/" AND target MATCHES "^(gateway|messaging|contacts)/")
         set(why "the window helpers include a subsystem")
-      elseif(file MATCHES "^src/" AND NOT file MATCHES "^src/app/"
+      elseif(file MATCHES "^src/" AND NOT file MATCHES "^src/app/" AND NOT file MATCHES "^src/cli/"
              AND target MATCHES "^gateway-emulator/")
         set(why "only the program shell's demo includes the gateway emulator")
       endif()

@@ -489,6 +489,37 @@ int ContactBook::importContacts(const ImportPlan& plan,
     return written;
 }
 
+std::vector<HistoryEntry> ContactBook::readHistory(const HistoryFilter& filter) const {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlQuery query(d->db());
+    query.setForwardOnly(true);
+    // Dates are stored as ISO text, so they compare as text. The search is made here: SQLite's
+    // own lower() knows only Latin letters.
+    if (!query.prepare(
+            QStringLiteral("SELECT dates, times, komu, txt FROM report"
+                           " WHERE (? IS NULL OR dates >= ?) AND (? IS NULL OR dates <= ?)"
+                           " ORDER BY id")))
+        throw BookError(engineText(query.lastError()));
+    const QVariant none{QMetaType(QMetaType::QString)};
+    const QVariant since = filter.since ? QVariant(filter.since->toString(Qt::ISODate)) : none;
+    const QVariant until = filter.until ? QVariant(filter.until->toString(Qt::ISODate)) : none;
+    for (const QVariant& value : {since, since, until, until}) query.addBindValue(value);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    std::vector<HistoryEntry> entries;
+    while (query.next()) {
+        HistoryEntry entry{QDate::fromString(query.value(0).toString(), Qt::ISODate),
+                           QTime::fromString(query.value(1).toString(), Qt::ISODate),
+                           query.value(2).toString(), query.value(3).toString()};
+        if (!filter.search.isEmpty() &&
+            !entry.recipients.contains(filter.search, Qt::CaseInsensitive) &&
+            !entry.text.contains(filter.search, Qt::CaseInsensitive))
+            continue;
+        entries.push_back(std::move(entry));
+    }
+    if (query.lastError().isValid()) throw BookError(engineText(query.lastError()));
+    return entries;
+}
+
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {
     execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
             {cutAtCharacter(recipients, kHistoryRecipientLength),

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -32,6 +34,21 @@ struct ImportPlan;
 // How much of a sent message's recipient label and text the history keeps, in UTF-16 units.
 inline constexpr int kHistoryRecipientLength = 25;
 inline constexpr int kHistoryTextLength = 255;
+
+// One message of the history as the book keeps it.
+struct HistoryEntry {
+    QDate date;
+    QTime time;
+    QString recipients;
+    QString text;
+};
+
+// Which messages of the history to read; an unset bound or an empty text is no condition.
+struct HistoryFilter {
+    std::optional<QDate> since;  // from this day on
+    std::optional<QDate> until;  // up to and including this day
+    QString search;              // in the recipients or the text, letters' case aside
+};
 
 // What deleting the current row would do.
 struct DeletePlan {
@@ -109,6 +126,9 @@ class ContactBook : public QObject {
     void reopenContacts();
     // Close `Report` and open it again so an open history window shows new rows.
     void reopenHistory();
+    // The history's messages that pass `filter`, oldest first.
+    std::vector<HistoryEntry> readHistory(const HistoryFilter& filter) const;
+
     // `Report`: "Дата", "Время" (the system's long time, without a zone: historyTime),
     // "Телефон", "SMS", newest first.
     QAbstractItemModel* history() const;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace pelikon {
 
 class ContactBook;
+struct ContactRow;
 
 // Who a message goes to, as the send dialog shows and sends it.
 struct Recipients {
@@ -21,5 +24,19 @@ struct Recipients {
 // every contact of it, collected through the book's cursor (so the cursor moves, see
 // ContactBook::collectGroupNumbers). Nothing when the book has no current row.
 std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book);
+
+// Recipients named by the command line, found among the book's rows (`rows`, in table order)
+// without moving its cursor, with the caption and numbers the send dialog gives the same
+// group or contact. `problem` says why there are none (no such name, two of that name, a
+// group without contacts, a number that is not one).
+struct RecipientLookup {
+    std::optional<Recipients> recipients;
+    QString problem;
+};
+RecipientLookup recipientsOfGroup(const std::vector<ContactRow>& rows, const QString& name);
+RecipientLookup recipientsOfContact(const std::vector<ContactRow>& rows, const QString& name);
+// Numbers as people write them ("8 916 123-45-67"), each made the book's digits. The caption
+// is the number ("+79161234567") for one, "Номера : N" for several.
+RecipientLookup recipientsOfNumbers(const QStringList& written);
 
 }  // namespace pelikon

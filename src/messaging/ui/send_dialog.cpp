@@ -22,6 +22,7 @@
 #include "messaging/core/message_lines.h"
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/recipients.h"
+#include "messaging/core/send_operation.h"
 #include "messaging/core/send_request.h"
 #include "messaging/core/translit.h"
 #include "messaging/ui/message_editor.h"
@@ -250,6 +251,7 @@ void TForm5::prepare() {
 }
 
 void TForm5::showRecipients(const Recipients& recipients) {
+    recipients_ = recipients;
     Image2->setPixmap((recipients.group ? Image3 : Image4)->pixmap());
     Label4->setText(recipients.caption);
     smsCount->setText(QString::number(recipients.count));
@@ -269,8 +271,8 @@ void TForm5::setMessageText(const QString& text) {
 }
 
 void TForm5::RichEdit1Change() {
-    const MessageMetricsResult metrics = MessageMetrics(
-        SplitLines(RichEdit1->toPlainText()), CheckBox1->isChecked(), smsCount->text().toInt());
+    const MessageMetricsResult metrics = MessageMetrics(SplitLines(RichEdit1->toPlainText()),
+                                                        CheckBox1->isChecked(), recipients_.count);
     panels_[0]->setText(metrics.charactersPanel);
     panels_[1]->setText(metrics.smsPanel);
     smsTotal_ = metrics.smsTotal;
@@ -328,24 +330,17 @@ void TForm5::Button1Click() {
 }
 
 void TForm5::send() {
-    QString message = JoinLines(SplitLines(RichEdit1->toPlainText()));
+    const SendPlan plan = planSend({recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked(),
+                                    context_.signedInLogin ? context_.signedInLogin() : QString(),
+                                    objects_.values.password(),
+                                    Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()});
     // The editor shows the text as it goes out, so the SMS panel counts exactly what is sent.
     setMessageText(QString());
-    if (CheckBox1->isChecked()) message = ToTranslit(message);
-    setMessageText(message);
+    setMessageText(plan.text);
     QCoreApplication::processEvents();
 
-    message = EscapeMessage(message);
-    const SendRequest request{
-        context_.signedInLogin ? context_.signedInLogin() : QString(),
-        objects_.values.password(),
-        Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString(),
-        tel->document()->firstBlock().text(),
-        message,
-        QString::number(smsTotal_),
-    };
     const SendOutcome outcome =
-        submitSend(objects_.gateway, objects_.values.gatewayAddress(), request);
+        submitSend(objects_.gateway, objects_.values.gatewayAddress(), plan.request);
 
     panels_[2]->setText(QStringLiteral("Получение результата операции..."));
     QCoreApplication::processEvents();
@@ -358,8 +353,11 @@ void TForm5::send() {
         // is reported as exactly that, and the success is still told.
         bool written = false;
         try {
-            // The caption as it reads now: a new preparation during the send has changed it.
-            objects_.book.appendHistory(Label4->text(), message);
+            // The caption of the recipients shown now: a new preparation during the send has
+            // changed them.
+            SendPlan recorded = plan;
+            recorded.recipients.caption = recipients_.caption;
+            recordSent(objects_.book, recorded);
             written = true;
             objects_.book.reopenHistory();
         } catch (const Error& error) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "base/program_objects.h"
+#include "messaging/core/recipients.h"
 #include "messaging/ui/send_context.h"
 
 class QCheckBox;
@@ -15,7 +16,6 @@ class QStatusBar;
 namespace pelikon {
 
 class MessageEditor;
-struct Recipients;
 
 // "Отправка SMS": the message is written here and sent to one contact or to every contact of a
 // group in one gateway request. Created once, shown without modality by the main window's send
@@ -67,7 +67,8 @@ class TForm5 : public QDialog {
     QPushButton* Button2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* panels_[3] = {};
-    qint64 smsTotal_ = 0;  // what the SMS panel counts
+    Recipients recipients_;  // as the last preparation found them; the labels only show them
+    qint64 smsTotal_ = 0;    // what the SMS panel counts
     bool sending_ = false;
     QLabel* smsCount = nullptr;
     QPlainTextEdit* tel = nullptr;

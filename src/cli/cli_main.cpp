@@ -1,0 +1,228 @@
+#include "cli/cli_main.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "base/base_log.h"
+#include "base/error.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "pelikon/build_config.h"
+
+namespace pelikon::cli {
+namespace {
+
+struct Command {
+    const char* name;
+    const char* sub;  // a sub-command ("list"), or nullptr
+    const char* summary;
+    int (*run)(Run&);
+};
+
+int sendWithoutText(Run&) {
+    return kFailed;  // never called: send is dispatched with its text
+}
+
+const Command kCommands[] = {
+    {"send", nullptr, "отправить SMS группе, контакту или на номера", &sendWithoutText},
+    {"balance", nullptr, "баланс учётной записи", &balanceCommand},
+    {"senders", nullptr, "имена отправителя, которые предлагает шлюз", &sendersCommand},
+    {"contacts", "list", "контакты книги", &contactsListCommand},
+    {"contacts", "import", "импорт контактов из CSV, TXT или vCard", &contactsImportCommand},
+    {"contacts", "export", "экспорт контактов в CSV или vCard", &contactsExportCommand},
+    {"history", nullptr, "история отправленных сообщений", &historyCommand},
+};
+
+QCommandLineOption option(const char* name, const char* description, const char* value = nullptr) {
+    return value ? QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                      QString::fromUtf8(value))
+                 : QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description));
+}
+
+// The options every command takes.
+void addCommonOptions(QCommandLineParser& parser) {
+    parser.addOption(option("database", "книга контактов PATH вместо своей", "PATH"));
+    parser.addOption(option("json", "вывести один документ JSON"));
+    parser.addOption(option("demo", "демо-профиль и эмулятор шлюза внутри программы"));
+    parser.addOption(option("password-stdin", "пароль из первой строки стандартного ввода"));
+    parser.addOption(option("verbose", "журнал всех категорий в стандартный поток ошибок"));
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("эта справка")));
+}
+
+void addOptions(QCommandLineParser& parser, const Command& command) {
+    const QString name = QString::fromLatin1(command.name);
+    const QString sub = command.sub ? QString::fromLatin1(command.sub) : QString();
+    if (name == u"send") {
+        parser.addOption(option("group", "всем контактам группы NAME", "NAME"));
+        parser.addOption(option("contact", "контакту NAME", "NAME"));
+        parser.addOption(option("to", "на номера через запятую", "NUMBER[,NUMBER...]"));
+        parser.addOption(option("text", "текст сообщения (иначе из стандартного ввода)", "TEXT"));
+        parser.addOption(option("sender", "имя отправителя", "NAME"));
+        parser.addOption(option("translit", "отправить транслитом"));
+        parser.addOption(
+            option("dry-run", "показать получателей и число SMS, ничего не отправляя"));
+        parser.addOption(option("yes", "не спрашивать подтверждения"));
+    } else if (name == u"contacts") {
+        if (sub != u"import") parser.addOption(option("group", "только группа NAME", "NAME"));
+        if (sub == u"import") {
+            parser.addOption(
+                option("group", "в группу NAME (иначе новая группа по имени файла)", "NAME"));
+            parser.addOption(option("encoding",
+                                    "кодировка файла: utf-8, windows-1251, koi8-r, "
+                                    "cp866, utf-16le, utf-16be",
+                                    "ENC"));
+            parser.addOption(option("dry-run", "только проверить, ничего не записывая"));
+        }
+        if (sub == u"export") {
+            parser.addOption(option("format", "csv (по умолчанию) или vcard", "FORMAT"));
+            parser.addOption(QCommandLineOption(
+                {QStringLiteral("o"), QStringLiteral("output")},
+                QStringLiteral("в файл FILE (иначе в стандартный вывод)"), QStringLiteral("FILE")));
+        }
+    } else if (name == u"history") {
+        parser.addOption(option("since", "с даты (2026-12-31)", "DATE"));
+        parser.addOption(option("until", "по дату включительно", "DATE"));
+        parser.addOption(
+            option("search", "только сообщения с этим текстом или получателем", "TEXT"));
+    }
+}
+
+QString usageLine(const Command& command) {
+    return QStringLiteral("pelikon %1%2 [ПАРАМЕТРЫ]")
+        .arg(QString::fromLatin1(command.name),
+             command.sub ? u' ' + QString::fromLatin1(command.sub) : QString());
+}
+
+const Command* findCommand(const QStringList& arguments) {
+    if (arguments.size() < 2) return nullptr;
+    const Command* withoutSub = nullptr;
+    for (const Command& command : kCommands) {
+        if (arguments.at(1) != QLatin1String(command.name)) continue;
+        if (!command.sub) return &command;
+        if (arguments.size() > 2 && arguments.at(2) == QLatin1String(command.sub)) return &command;
+        withoutSub = &command;
+    }
+    return withoutSub;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+}  // namespace
+
+bool isCommand(const QStringList& arguments) {
+    return findCommand(arguments) != nullptr;
+}
+
+bool namesUnknownCommand(const QStringList& arguments) {
+    return arguments.size() > 1 && !arguments.at(1).startsWith(u'-') && !isCommand(arguments);
+}
+
+QString commandsHelp() {
+    QString text = QStringLiteral("Команды (pelikon КОМАНДА --help):\n");
+    for (const Command& command : kCommands)
+        text += QStringLiteral("  %1 %2\n")
+                    .arg(QString::fromLatin1(command.name) +
+                             (command.sub ? u' ' + QString::fromLatin1(command.sub) : QString()),
+                         -17)
+                    .arg(QString::fromUtf8(command.summary));
+    return text;
+}
+
+QByteArray readStandardInput() {
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return {};
+    return in.readAll();
+}
+
+int runCommand(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Pelikon"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Orlund"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const Command* command = findCommand(arguments);
+    if (!command) return kUsage;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(command->summary));
+    addCommonOptions(parser);
+    addOptions(parser, *command);
+    const QString usage = usageLine(*command);
+    const auto helpText = [&] {
+        QString help = parser.helpText();
+        // Qt's first line names the executable only; the command belongs there too.
+        help.replace(help.left(help.indexOf(u'\n')), QStringLiteral("Использование: ") + usage);
+        help.replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\nПараметры:\n"));
+        return help;
+    };
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        const QString why = unknown.isEmpty()
+                                ? QStringLiteral("ошибка в параметрах (%1)").arg(parser.errorText())
+                                : QStringLiteral("неизвестный параметр «%1»").arg(unknown.front());
+        print(stderr, QStringLiteral("pelikon: %1.\n\n%2").arg(why, helpText()));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, helpText());
+        return kDone;
+    }
+    if (command->sub && (arguments.size() < 3 || arguments.at(2) != QLatin1String(command->sub))) {
+        print(stderr, QStringLiteral("pelikon: после «%1» нужно list, import или export.\n")
+                          .arg(QString::fromLatin1(command->name)));
+        return kUsage;
+    }
+    // Only a file to import follows the command's words.
+    const qsizetype words = command->sub ? 2 : 1;
+    const bool takesFile = command->sub && QLatin1String(command->sub) == QLatin1String("import");
+    if (!takesFile && parser.positionalArguments().size() > words) {
+        print(stderr, QStringLiteral("pelikon: лишний аргумент «%1».\n")
+                          .arg(parser.positionalArguments().at(words)));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("verbose"))) enableVerboseLogging();
+
+    Session::Options session;
+    session.databasePath = parser.value(QStringLiteral("database"));
+    session.demo = parser.isSet(QStringLiteral("demo"));
+    try {
+        // Standard input is read once: the password's line first, then a message's text.
+        const bool send = QLatin1String(command->name) == QLatin1String("send");
+        const bool textFromInput = send && !parser.isSet(QStringLiteral("text"));
+        QByteArray input;
+        if (parser.isSet(QStringLiteral("password-stdin")) || textFromInput)
+            input = readStandardInput();
+        if (parser.isSet(QStringLiteral("password-stdin"))) {
+            const qsizetype end = input.indexOf('\n');
+            session.password = QString::fromUtf8(end < 0 ? input : input.left(end)).remove(u'\r');
+            input = end < 0 ? QByteArray() : input.mid(end + 1);
+        }
+        Run run(parser, Output(parser.isSet(QStringLiteral("json"))), session);
+        if (send) {
+            QString text =
+                textFromInput ? QString::fromUtf8(input) : parser.value(QStringLiteral("text"));
+            // "echo TEXT |" ends the text with a line break the user did not write.
+            if (textFromInput && text.endsWith(u'\n'))
+                text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+            return sendCommand(run, text);
+        }
+        return command->run(run);
+    } catch (const Failure& failure) {
+        if (!failure.text.isEmpty()) report(failure.text);
+        if (failure.status == kUsage) print(stderr, QStringLiteral("\n") + helpText());
+        return failure.status;
+    } catch (const Error& error) {
+        report(error.text());
+        return kFailed;
+    } catch (const std::exception& error) {
+        report(QString::fromLocal8Bit(error.what()));
+        return kFailed;
+    }
+}
+
+}  // namespace pelikon::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace pelikon::cli {
+
+// What a command's exit status tells a script; the manual page lists them.
+enum ExitStatus : int {
+    kDone = 0,
+    kFailed = 1,          // anything not listed below
+    kUsage = 2,           // unknown command or option, a missing value
+    kLoginRefused = 3,    // the gateway refused the login ("err1")
+    kNoFunds = 4,         // not enough messages on the balance ("err0", or the cost checked first)
+    kOverloaded = 5,      // the gateway is overloaded ("err3")
+    kSendError = 6,       // the gateway sent part of the messages ("err2", with its detail)
+    kNoConnection = 7,    // no reply from the gateway
+    kOutcomeUnknown = 8,  // the request may have reached the gateway; its reply was lost
+    kBadInput = 9,        // a file, name, number or text that cannot be used
+    kDamaged = 10,        // the contact book or the settings cannot be read
+};
+
+// A command's failure: the status and the program's own words for the user.
+struct Failure {
+    int status = kFailed;
+    QString text;
+};
+
+}  // namespace pelikon::cli

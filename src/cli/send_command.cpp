@@ -1,0 +1,170 @@
+#include <unistd.h>
+
+#include <QJsonObject>
+#include <cstdio>
+
+#include "base/error.h"
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contact_snapshot.h"
+#include "gateway/core/sender_list.h"
+#include "messaging/core/recipients.h"
+#include "messaging/core/send_operation.h"
+
+namespace pelikon::cli {
+namespace {
+
+Recipients chosenRecipients(Run& run) {
+    const QCommandLineParser& options = run.options();
+    const int named = int(options.isSet(QStringLiteral("group"))) +
+                      int(options.isSet(QStringLiteral("contact"))) +
+                      int(options.isSet(QStringLiteral("to")));
+    if (named != 1)
+        throw Failure{kUsage,
+                      QStringLiteral("Укажите получателей одним из --group, --contact, --to.")};
+    RecipientLookup lookup;
+    if (options.isSet(QStringLiteral("to"))) {
+        lookup = recipientsOfNumbers(options.value(QStringLiteral("to")).split(u','));
+    } else {
+        const auto snapshot = run.session().book().snapshot();
+        const std::vector<ContactRow> rows =
+            snapshot ? snapshot->rows() : std::vector<ContactRow>{};
+        lookup = options.isSet(QStringLiteral("group"))
+                     ? recipientsOfGroup(rows, options.value(QStringLiteral("group")))
+                     : recipientsOfContact(rows, options.value(QStringLiteral("contact")));
+    }
+    if (!lookup.recipients) throw Failure{kBadInput, lookup.problem};
+    return *lookup.recipients;
+}
+
+// The sender the user names, which must be one the service offers; else the stored choice.
+QString chosenSender(Run& run) {
+    const SenderList& senders = run.session().senders();
+    if (!run.options().isSet(QStringLiteral("sender"))) {
+        const int selected = senders.selected();
+        return selected >= 0 && selected < senders.names().size() ? senders.names().at(selected)
+                                                                  : QString();
+    }
+    const QString name = run.options().value(QStringLiteral("sender"));
+    if (!senders.names().contains(name))
+        throw Failure{kBadInput,
+                      QStringLiteral("Шлюз не предлагает имя отправителя «%1».").arg(name)};
+    return name;
+}
+
+// Asks once on the terminal; anything but a no is a yes.
+bool confirmed(const QString& question) {
+    std::fputs((question + QStringLiteral(" [Y/n] ")).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    std::clearerr(stdin);  // a text typed up to Ctrl+D left the end-of-file mark
+    char answer[64] = {};
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    const QString reply = QString::fromUtf8(answer).trimmed().toLower();
+    return !(reply == u"n" || reply == u"no" || reply == u"н" || reply == u"нет");
+}
+
+int statusOf(SendOutcome::Kind kind) {
+    switch (kind) {
+        case SendOutcome::Queued:
+            return kDone;
+        case SendOutcome::NoFunds:
+            return kNoFunds;
+        case SendOutcome::NotSignedIn:
+            return kLoginRefused;
+        case SendOutcome::PartlySent:
+            return kSendError;
+        case SendOutcome::Overloaded:
+            return kOverloaded;
+        case SendOutcome::NoReply:
+            return kNoConnection;
+        case SendOutcome::MaybeQueued:
+            return kOutcomeUnknown;
+        case SendOutcome::Unrecognised:
+            break;
+    }
+    return kFailed;
+}
+
+}  // namespace
+
+int sendCommand(Run& run, const QString& typed) {
+    const Recipients recipients = chosenRecipients(run);
+    Session& session = run.session();
+    const int balance = session.signIn();
+    const SendPlan plan =
+        planSend({recipients, typed, run.options().isSet(QStringLiteral("translit")),
+                  session.login(), session.password(), chosenSender(run)});
+    if (plan.text.isEmpty()) throw Failure{kBadInput, QStringLiteral("Текст сообщения пуст.")};
+    try {
+        // A letter Windows-1251 cannot carry is found now, before anything is asked or sent.
+        sendRequestAddress(session.gatewayAddress(), plan.request);
+    } catch (const Error& error) {
+        throw Failure{kBadInput, error.text()};
+    }
+    const qint64 after = qint64(balance) - plan.smsTotal;
+
+    run.out().line(QStringLiteral("Получатели: %1").arg(recipients.caption));
+    run.out().line(QStringLiteral("Символов: %1, SMS на получателя: %2, всего SMS: %3")
+                       .arg(plan.text.size())
+                       .arg(plan.smsPerRecipient)
+                       .arg(plan.smsTotal));
+    QJsonObject document{{QStringLiteral("recipients"), recipients.caption},
+                         {QStringLiteral("recipientCount"), recipients.count},
+                         {QStringLiteral("text"), plan.text},
+                         {QStringLiteral("characters"), int(plan.text.size())},
+                         {QStringLiteral("smsPerRecipient"), plan.smsPerRecipient},
+                         {QStringLiteral("smsTotal"), plan.smsTotal},
+                         {QStringLiteral("balanceBefore"), balance},
+                         {QStringLiteral("balanceAfter"), after}};
+    // Refused before any request: the gateway would refuse it too, or send only a part.
+    if (after < 0)
+        throw Failure{kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
+                                    .arg(-after)
+                                    .arg(balance)
+                                    .arg(plan.smsTotal)};
+    if (run.options().isSet(QStringLiteral("dry-run"))) {
+        run.out().line(
+            QStringLiteral("Баланс: %1 SMS, после отправки: %2 SMS. Ничего не отправлено.")
+                .arg(balance)
+                .arg(after));
+        document.insert(QStringLiteral("dryRun"), true);
+        run.out().document(document);
+        return kDone;
+    }
+    if (!run.options().isSet(QStringLiteral("yes")) && isatty(STDIN_FILENO) &&
+        !confirmed(QStringLiteral("Отправить %1 SMS (%2), останется %3 SMS?")
+                       .arg(plan.smsTotal)
+                       .arg(recipients.caption)
+                       .arg(after)))
+        throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
+
+    const SendOutcome outcome =
+        submitSend(session.gateway(), session.gatewayAddress(), plan.request);
+    if (outcome.kind == SendOutcome::Queued) {
+        try {
+            recordSent(session.book(), plan);
+        } catch (const Error& error) {
+            report(QStringLiteral("Сообщения поставлены в очередь на отправку, но не записаны в "
+                                  "историю сообщений: ") +
+                   error.text());
+        }
+    }
+    const int status = statusOf(outcome.kind);
+    if (status != kDone)
+        throw Failure{status,
+                      outcome.message.isEmpty()
+                          ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
+                          : outcome.message};
+    // The balance as the gateway now counts it, as the windows show it after a send.
+    try {
+        document.insert(QStringLiteral("balanceAfter"), session.signIn());
+    } catch (const Failure&) {
+    }
+    run.out().line(outcome.message);
+    document.insert(QStringLiteral("result"), QStringLiteral("queued"));
+    run.out().document(document);
+    return kDone;
+}
+
+}  // namespace pelikon::cli

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "messaging/core/recipients.h"
+#include "messaging/core/send_request.h"
+
+namespace pelikon {
+
+class ContactBook;
+
+// What the user asks to send, as plain values: the send dialog and the command line both hand
+// these to the operation below, so the same input gives the same request and history row.
+struct SendOrder {
+    Recipients recipients;
+    QString typed;  // the text as typed, line breaks and all
+    bool translit = false;
+    QString login;     // the signed-in login
+    QString password;  // the password in effect
+    QString sender;    // the chosen sender name, empty when none is chosen
+};
+
+// One send worked out before anything leaves: the text as it goes out, its count and the
+// request that carries it.
+struct SendPlan {
+    Recipients recipients;
+    QString text;             // the lines joined into one, transliterated when asked
+    int smsPerRecipient = 0;  // SMS one recipient's copy takes
+    qint64 smsTotal = 0;      // recipients × SMS per recipient: what the gateway charges
+    SendRequest request;      // the message escaped, the count as the request carries it
+};
+
+// The text as it goes out: the lines joined with a space each, then transliterated when asked.
+QString outgoingText(const QString& typed, bool translit);
+
+SendPlan planSend(const SendOrder& order);
+
+// The history row of a send the gateway accepted: the recipients' caption and the message as
+// the request carried it. Raises BookError when the book refuses it.
+void recordSent(ContactBook& book, const SendPlan& plan);
+
+}  // namespace pelikon

@@ -1,0 +1,260 @@
+// The command line run as the user runs it: the built program as a process, against the
+// gateway emulator on loopback, with a settings file and a book of its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contact_snapshot.h"
+#include "gateway-emulator/gateway_emulator.h"
+
+namespace pelikon {
+namespace {
+
+using emulator::Account;
+using emulator::Fault;
+using emulator::GatewayEmulator;
+
+constexpr char kLogin[] = "shop@pelikon.example";
+constexpr char kPassword[] = "secret-1";
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class CommandLineTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        emulator::Config config;
+        config.accounts = {Account{kLogin, kPassword, 100}};
+        config.senders = {"Pelikon", "Salon"};
+        config.printMail = false;
+        service = std::make_unique<GatewayEmulator>(std::move(config));
+        service->start();
+        writeSettings(QString::fromStdString(service->baseUrl()));
+        ContactBook book;
+        book.open(bookPath);
+        const int clients = book.addGroup(QStringLiteral("Клиенты"));
+        book.addContact(clients, QStringLiteral("Анна"), QStringLiteral("79161112233"));
+        book.addContact(clients, QStringLiteral("Борис"), QStringLiteral("79031112233"));
+    }
+    void TearDown() override { service->stop(); }
+
+    void writeSettings(const QString& address) {
+        QDir().mkpath(home.filePath(QStringLiteral("config/Orlund")));
+        QFile file(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[General]\nweb=%1\nlogin=%2\not=1\npasw=\n")
+                       .arg(address, QString::fromLatin1(kLogin))
+                       .toUtf8());
+    }
+
+    // Runs `pelikon ARGUMENTS` with `input` on its standard input (the password first when
+    // `password` is set), on the test's book unless the arguments name another.
+    Result run(QStringList arguments, const QByteArray& input = {}, bool password = true) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        // No display at all: the command line needs none.
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(env);
+        if (password && !arguments.contains(QStringLiteral("--demo")))
+            arguments << QStringLiteral("--password-stdin");
+        if (!arguments.contains(QStringLiteral("--demo")) &&
+            !arguments.contains(QStringLiteral("--database")))
+            arguments << QStringLiteral("--database") << bookPath;
+        process.start(QStringLiteral(PELIKON_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        process.write((password ? QByteArray(kPassword) + '\n' : QByteArray()) + input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    int sendRequests() const {
+        int count = 0;
+        for (const auto& request : service->requests()) count += request.param("msg") ? 1 : 0;
+        return count;
+    }
+    std::vector<HistoryEntry> history() const {
+        ContactBook book;
+        book.open(bookPath);
+        return book.readHistory({});
+    }
+
+    QTemporaryDir home;
+    QString bookPath = home.filePath(QStringLiteral("pelko.lst"));
+    std::unique_ptr<GatewayEmulator> service;
+};
+
+TEST_F(CommandLineTest, SendsOnceAndRecordsItAsTheWindowsDo) {
+    const Result sent = run({"send", "--group", "Клиенты", "--text", "Скидка 10% до пятницы"});
+    EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.err.isEmpty()) << sent.err.toStdString();
+    ASSERT_EQ(sendRequests(), 1);
+    const auto messages = service->messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].numbers.size(), 2u);
+    EXPECT_EQ(service->account(kLogin)->balance, 98);
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    // Cut as the book keeps every recipient label.
+    EXPECT_EQ(rows[0].recipients,
+              QStringLiteral("Группа : Клиенты (контактов 2)").left(kHistoryRecipientLength));
+    EXPECT_EQ(rows[0].text, "Скидка 10% до пятницы");
+}
+
+TEST_F(CommandLineTest, ADryRunSignsInAndCountsButSendsNothing) {
+    const Result dry =
+        run({"send", "--to", "8 916 123-45-67,+7 (903) 000-11-22", "--dry-run", "--json"},
+            "Длинное сообщение\nв две строки");
+    EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(dry.out.toUtf8()).object();
+    EXPECT_EQ(report.value("recipientCount").toInt(), 2);
+    EXPECT_EQ(report.value("text").toString(), "Длинное сообщение в две строки");
+    EXPECT_EQ(report.value("smsTotal").toInt(), 2);
+    EXPECT_EQ(report.value("balanceBefore").toInt(), 100);
+    EXPECT_EQ(report.value("balanceAfter").toInt(), 98);
+    EXPECT_EQ(sendRequests(), 0);
+    EXPECT_TRUE(history().empty());
+}
+
+// Each way a command can end has its own status, told on standard error in the program's words.
+TEST_F(CommandLineTest, EachOutcomeHasItsOwnExitStatus) {
+    struct Case {
+        const char* what;
+        std::function<void(CommandLineTest&)> arrange;
+        QStringList arguments;
+        int status;
+        QString said;  // a part of standard error
+        int sends;     // send requests that reached the gateway
+    };
+    const Case cases[] = {
+        {"done", {}, {"balance"}, 0, {}, 0},
+        {"unknown option", {}, {"balance", "--bogus"}, 2, "неизвестный параметр", 0},
+        {"two kinds of recipient",
+         {},
+         {"send", "--group", "Клиенты", "--to", "9161112233"},
+         2,
+         "одним из",
+         0},
+        {"login refused",
+         [](CommandLineTest& t) {
+             t.service->addAccount(Account{kLogin, "other", 100});
+         },
+         {"balance"},
+         3,
+         "логин или пароль",
+         0},
+        {"the cost checked first",
+         [](CommandLineTest& t) { t.service->setBalance(kLogin, 1); },
+         {"send", "--group", "Клиенты", "--text", "Привет"},
+         4,
+         "Не хватает 1 SMS",
+         0},
+        {"overloaded",
+         [](CommandLineTest& t) { t.service->setOverloaded(true); },
+         {"send", "--to", "9161112233", "--text", "Привет"},
+         5,
+         {},
+         1},
+        {"partly sent",
+         [](CommandLineTest& t) { t.service->setFailingNumbers({"79161112233"}); },
+         {"send", "--to", "9161112233", "--text", "Привет"},
+         6,
+         {},
+         1},
+        {"no connection",
+         [](CommandLineTest& t) { t.writeSettings(QStringLiteral("http://127.0.0.1:1")); },
+         {"balance"},
+         7,
+         "подключение",
+         0},
+        {"outcome unknown",
+         [](CommandLineTest& t) {
+             t.service->failNext(1, Fault::acceptThenDrop().forQuery("logn"));
+         },
+         {"send", "--to", "9161112233", "--text", "Привет"},
+         8,
+         "Проверьте баланс",
+         1},
+        {"bad number", {}, {"send", "--to", "12345", "--text", "Привет"}, 9, "короткий", 0},
+        {"no such group",
+         {},
+         {"send", "--group", "Нет такой", "--text", "Привет"},
+         9,
+         "нет группы",
+         0},
+        {"a letter Windows-1251 lacks",
+         {},
+         {"send", "--to", "9161112233", "--text", "Hi ☺"},
+         9,
+         {},
+         0},
+        {"damaged book",
+         [](CommandLineTest& t) {
+             QFile file(t.bookPath);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not a book at all, just some text that is long enough");
+         },
+         {"history"},
+         10,
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearRecord();
+        if (c.arrange) c.arrange(*this);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+        EXPECT_EQ(result.err.isEmpty(), c.status == 0) << result.err.toStdString();
+        EXPECT_EQ(sendRequests(), c.sends);
+        // Put back what the case changed.
+        service->addAccount(Account{kLogin, kPassword, 100});
+        service->setOverloaded(false);
+        service->setFailingNumbers({});
+        service->clearFaults();
+        writeSettings(QString::fromStdString(service->baseUrl()));
+    }
+}
+
+TEST_F(CommandLineTest, ContactsExportedImportIntoAnotherBookAsTheSame) {
+    for (const char* format : {"csv", "vcard"}) {
+        SCOPED_TRACE(format);
+        const QString file = home.filePath(QStringLiteral("out.%1").arg(format));
+        const Result exported =
+            run({"contacts", "export", "--format", format, "-o", file}, {}, false);
+        ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+        const QString other = home.filePath(QStringLiteral("other-%1.lst").arg(format));
+        const Result imported = run({"contacts", "import", file, "--database", other}, {}, false);
+        EXPECT_EQ(imported.status, 0) << imported.err.toStdString();
+        EXPECT_TRUE(imported.out.contains("новых контактов 2")) << imported.out.toStdString();
+        const Result mine = run({"contacts", "list"}, {}, false);
+        const Result theirs = run({"contacts", "list", "--database", other}, {}, false);
+        EXPECT_EQ(theirs.out, mine.out);
+        EXPECT_EQ(mine.out, "Клиенты\tАнна\t+79161112233\nКлиенты\tБорис\t+79031112233\n");
+    }
+}
+
+TEST_F(CommandLineTest, TheDemoWorksWithoutAnyProfile) {
+    const Result balance = run({"balance", "--demo", "--json"});
+    EXPECT_EQ(balance.status, 0) << balance.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(balance.out.toUtf8()).object().value("balance").toInt(), 500);
+}
+
+}  // namespace
+}  // namespace pelikon
