@@ -16,8 +16,6 @@
 namespace pelikon {
 namespace {
 
-const QString kPasswordName = settings::kPassword.name;
-
 enum class Access { Read, Write };
 
 // Strictly decimal: an optional sign and digits, nothing around them. Blanks, hexadecimal,
@@ -125,22 +123,7 @@ const QString& SettingsStore::passwordMarker() {
 
 QString SettingsStore::ReadString(const QString& section, const QString& name,
                                   const QString& def) const {
-    const std::optional<QString> text = readText(section, name);
-    if (name == kPasswordName) {
-        // The keyring did not take this password during the run: it is newer than anything
-        // stored, and asking a keyring that did not answer would only wait again.
-        if (std::optional<QString> kept = passwordInMemory(passwordKey(section))) return *kept;
-    }
-    if (!text) return def;
-    if (name == kPasswordName && *text == passwordMarker()) {
-        // A keyring that is absent, silent or without the entry leaves no stored password:
-        // the start-up sign-in then asks for one.
-        const PasswordVault::Result found = vault_->read(passwordKey(section));
-        return found.ok() ? found.password : QString();
-    }
-    // Any other text, for `pasw` too: an older store's plain password, moved into the keyring
-    // by the next write.
-    return *text;
+    return readText(section, name).value_or(def);
 }
 
 int SettingsStore::ReadInteger(const QString& section, const QString& name, int def) const {
@@ -154,11 +137,7 @@ bool SettingsStore::ReadBool(const QString& section, const QString& name, bool d
 }
 
 void SettingsStore::WriteString(const QString& section, const QString& name, const QString& value) {
-    if (name == kPasswordName) {
-        writePassword(section, value);
-    } else {
-        writeText(section, name, value);
-    }
+    writeText(section, name, value);
 }
 
 void SettingsStore::WriteInteger(const QString& section, const QString& name, int value) {
@@ -167,6 +146,56 @@ void SettingsStore::WriteInteger(const QString& section, const QString& name, in
 
 void SettingsStore::WriteBool(const QString& section, const QString& name, bool value) {
     writeText(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString SettingsStore::ReadSecret(const QString& section, const QString& name,
+                                  const QString& def) const {
+    const std::optional<QString> text = readText(section, name);
+    // The keyring did not take this value during the run: it is newer than anything stored,
+    // and asking a keyring that did not answer would only wait again.
+    if (std::optional<QString> kept = secretInMemory(secretKey(section, name))) return *kept;
+    if (!text) return def;
+    if (*text == passwordMarker()) {
+        // A keyring that is absent, silent or without the entry leaves no stored password:
+        // the start-up sign-in then asks for one.
+        const PasswordVault::Result found = vault_->read(secretKey(section, name));
+        return found.ok() ? found.password : QString();
+    }
+    // Any other text: an older store's plain password, moved into the keyring by the next
+    // write.
+    return *text;
+}
+
+void SettingsStore::WriteSecret(const QString& section, const QString& name, const QString& value) {
+    const QString key = secretKey(section, name);
+    if (value.isEmpty()) {
+        // An empty password is no secret: it is stored as it is. The keyring's entry goes too
+        // if the keyring answers; if not, nothing reads it, as the file holds no marker now.
+        if (options_.passwordMemory) options_.passwordMemory->forget(key);
+        vault_->remove(key);
+        writeText(section, name, QString());
+        return;
+    }
+
+    const PasswordVault::Result stored = vault_->write(key, value);
+    if (!stored.ok() && options_.passwordMemory) {
+        // For this run only; the file keeps what it held, so a later run finds no password
+        // and the profile makes a new one.
+        options_.passwordMemory->keep(key, value);
+        qCInfo(lcBase) << "keyring: the password is kept in memory for this run";
+        return;
+    }
+    if (!stored.ok()) {
+        // What was stored stays as it was: a marker whose keyring entry is still there, or an
+        // older plain value. A keyring that is locked or slow for a moment must not cost the
+        // user the password kept so far, as every window that stores settings writes it back.
+        throw StoreError(
+            QStringLiteral(
+                "Пароль (параметр «%1») не сохранён: хранилище паролей системы недоступно (%2)")
+                .arg(name, stored.reason));
+    }
+    if (options_.passwordMemory) options_.passwordMemory->forget(key);
+    writeText(section, name, passwordMarker());
 }
 
 QString SettingsStore::Read(const TextSetting& setting) const {
@@ -181,6 +210,10 @@ bool SettingsStore::Read(const BoolSetting& setting) const {
     return ReadBool(options_.section, setting.name, setting.def);
 }
 
+QString SettingsStore::Read(const SecretSetting& setting) const {
+    return ReadSecret(options_.section, setting.name, QString());
+}
+
 void SettingsStore::Write(const TextSetting& setting, const QString& value) {
     WriteString(options_.section, setting.name, value);
 }
@@ -191,6 +224,10 @@ void SettingsStore::Write(const IntegerSetting& setting, int value) {
 
 void SettingsStore::Write(const BoolSetting& setting, bool value) {
     WriteBool(options_.section, setting.name, value);
+}
+
+void SettingsStore::Write(const SecretSetting& setting, const QString& value) {
+    WriteSecret(options_.section, setting.name, value);
 }
 
 bool SettingsStore::IsAutostartOn() const {
@@ -225,40 +262,9 @@ void SettingsStore::writeText(const QString& section, const QString& name, const
     }
 }
 
-void SettingsStore::writePassword(const QString& section, const QString& password) {
-    const QString key = passwordKey(section);
-    if (password.isEmpty()) {
-        // An empty password is no secret: it is stored as it is. The keyring's entry goes too
-        // if the keyring answers; if not, nothing reads it, as the file holds no marker now.
-        if (options_.passwordMemory) options_.passwordMemory->forget(key);
-        vault_->remove(key);
-        writeText(section, kPasswordName, QString());
-        return;
-    }
-
-    const PasswordVault::Result stored = vault_->write(key, password);
-    if (!stored.ok() && options_.passwordMemory) {
-        // For this run only; the file keeps what it held, so a later run finds no password
-        // and the profile makes a new one.
-        options_.passwordMemory->keep(key, password);
-        qCInfo(lcBase) << "keyring: the password is kept in memory for this run";
-        return;
-    }
-    if (!stored.ok()) {
-        // What was stored stays as it was: a marker whose keyring entry is still there, or an
-        // older plain value. A keyring that is locked or slow for a moment must not cost the
-        // user the password kept so far, as every window that stores settings writes it back.
-        throw StoreError(
-            QStringLiteral(
-                "Пароль (параметр «%1») не сохранён: хранилище паролей системы недоступно (%2)")
-                .arg(kPasswordName, stored.reason));
-    }
-    if (options_.passwordMemory) options_.passwordMemory->forget(key);
-    writeText(section, kPasswordName, passwordMarker());
-}
-
 void SettingsStore::RemoveSection() {
-    const QString key = passwordKey(options_.section);
+    // The table's one secret, so the section's only keyring entry.
+    const QString key = secretKey(options_.section, settings::kPassword.name);
     if (options_.passwordMemory) options_.passwordMemory->forget(key);
     const PasswordVault::Result removed = vault_->remove(key);
     // A profile that makes its password anew loses nothing by an entry a missing keyring may
@@ -274,11 +280,11 @@ void SettingsStore::RemoveSection() {
         throw StoreError(QStringLiteral("Не удалось удалить файл настроек %1").arg(file));
 }
 
-QString SettingsStore::passwordKey(const QString& section) const {
-    return options_.organization + u'/' + section + u'/' + kPasswordName;
+QString SettingsStore::secretKey(const QString& section, const QString& name) const {
+    return options_.organization + u'/' + section + u'/' + name;
 }
 
-std::optional<QString> SettingsStore::passwordInMemory(const QString& key) const {
+std::optional<QString> SettingsStore::secretInMemory(const QString& key) const {
     if (!options_.passwordMemory) return std::nullopt;
     return options_.passwordMemory->find(key);
 }

@@ -52,20 +52,30 @@ class SettingsStore {
     // Read as an integer with default 1/0; any non-zero number is true.
     bool ReadBool(const QString& section, const QString& name, bool def) const;
 
-    // Each write is stored at once; a failure raises StoreError naming the key or value. A
-    // `pasw` the keyring does not take leaves what was stored (marker or older plain value);
-    // with Options::passwordMemory it is kept there and read back for the rest of the run.
+    // Each write is stored at once; a failure raises StoreError naming the key or value.
     void WriteString(const QString& section, const QString& name, const QString& value);
     void WriteInteger(const QString& section, const QString& name, int value);
     void WriteBool(const QString& section, const QString& name, bool value);
+
+    // A secret: kept in the keyring under organisation/section/name, the file holding the
+    // marker. A marker whose entry the keyring does not give reads as empty; any other text in
+    // the file (an older store's plain value) reads as itself and moves into the keyring with
+    // the next write. An empty value is no secret and is stored as it is. A value the keyring
+    // does not take leaves what was stored (marker or older plain value) and raises
+    // StoreError; with Options::passwordMemory it is kept there and read back for the rest of
+    // the run instead.
+    QString ReadSecret(const QString& section, const QString& name, const QString& def) const;
+    void WriteSecret(const QString& section, const QString& name, const QString& value);
 
     // The same for one entry of the settings table, in the store's section (Options::section).
     QString Read(const TextSetting& setting) const;
     int Read(const IntegerSetting& setting) const;
     bool Read(const BoolSetting& setting) const;
+    QString Read(const SecretSetting& setting) const;
     void Write(const TextSetting& setting, const QString& value);
     void Write(const IntegerSetting& setting, int value);
     void Write(const BoolSetting& setting, bool value);
+    void Write(const SecretSetting& setting, const QString& value);
 
     // Removes the store's section: its settings file and its password's keyring entry. Raises
     // StoreError when either stays.
@@ -82,9 +92,8 @@ class SettingsStore {
     // text or a settings file that cannot be read.
     std::optional<QString> readText(const QString& section, const QString& name) const;
     void writeText(const QString& section, const QString& name, const QString& text);
-    void writePassword(const QString& section, const QString& password);
-    QString passwordKey(const QString& section) const;
-    std::optional<QString> passwordInMemory(const QString& key) const;
+    QString secretKey(const QString& section, const QString& name) const;
+    std::optional<QString> secretInMemory(const QString& key) const;
 
     Options options_;
     std::unique_ptr<PasswordVault> vault_;

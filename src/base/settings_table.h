@@ -23,6 +23,12 @@ struct BoolSetting {
     QLatin1String name;
     bool def;
 };
+// A value kept in the system keyring, the settings file holding only a marker in its place.
+// A type of its own so that the store's overload for it, not the name, picks the keyring. A
+// missing value reads as empty.
+struct SecretSetting {
+    QLatin1String name;
+};
 
 namespace settings {
 
@@ -32,8 +38,7 @@ inline constexpr QLatin1String kSection{"pelko"};
 // The gateway address in effect at the next start.
 inline constexpr TextSetting kWeb{QLatin1String("web"), build::kServiceUrl};
 inline constexpr TextSetting kLogin{QLatin1String("login"), ""};
-// Kept in the keyring; the settings file holds only a marker.
-inline constexpr TextSetting kPassword{QLatin1String("pasw"), ""};
+inline constexpr SecretSetting kPassword{QLatin1String("pasw")};
 // Ask for the password at every start instead of signing in with the stored one.
 inline constexpr BoolSetting kAskPassword{QLatin1String("enter"), false};
 // Kept and shown, with no effect of its own.

@@ -9,7 +9,7 @@ ValuesInEffect::ValuesInEffect(QObject* parent)
 
 QStringList ValuesInEffect::load(const SettingsStore& store) {
     QStringList errors;
-    const auto read = [&](const TextSetting& setting, void (ValuesInEffect::*set)(const QString&)) {
+    const auto read = [&](const auto& setting, void (ValuesInEffect::*set)(const QString&)) {
         try {
             (this->*set)(store.Read(setting));
         } catch (const StoreError& error) {

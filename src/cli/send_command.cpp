@@ -53,6 +53,14 @@ QString chosenSender(Run& run) {
     return name;
 }
 
+bool inputIsTerminal() {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) != 0;
+#endif
+}
+
 // Asks once on the terminal; anything but a no is a yes.
 bool confirmed(const QString& question) {
     std::fputs((question + QStringLiteral(" [Y/n] ")).toUtf8().constData(), stderr);
@@ -132,7 +140,7 @@ int sendCommand(Run& run, const QString& typed) {
         run.out().document(document);
         return kDone;
     }
-    if (!run.options().isSet(QStringLiteral("yes")) && isatty(STDIN_FILENO) &&
+    if (!run.options().isSet(QStringLiteral("yes")) && inputIsTerminal() &&
         !confirmed(QStringLiteral("Отправить %1 SMS (%2), останется %3 SMS?")
                        .arg(plan.smsTotal)
                        .arg(recipients.caption)

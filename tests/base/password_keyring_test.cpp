@@ -25,8 +25,8 @@ TEST_F(PasswordKeyringTest, PasswordLivesInTheKeyringAndTheFileHoldsOnlyTheMarke
     const QString passwords[] = {QStringLiteral("s3cret-Пароль"), QStringLiteral("second one")};
     for (const QString& password : passwords) {
         SCOPED_TRACE(password.toStdString());
-        store_.WriteString(section_, "pasw", password);
-        EXPECT_EQ(store_.ReadString(section_, "pasw", ""), password);
+        store_.WriteSecret(section_, "pasw", password);
+        EXPECT_EQ(store_.ReadSecret(section_, "pasw", ""), password);
         EXPECT_EQ(rawValue("pasw"), QVariant(SettingsStore::passwordMarker()));
         EXPECT_FALSE(fileBytes().contains(password.toUtf8()));
         const PasswordVault::Result kept = vault_.read(keyOf(section_));
@@ -36,8 +36,8 @@ TEST_F(PasswordKeyringTest, PasswordLivesInTheKeyringAndTheFileHoldsOnlyTheMarke
 }
 
 TEST_F(PasswordKeyringTest, PasswordIsProtectedInAnySection) {
-    store_.WriteString(kOtherSection, "pasw", "elsewhere-secret");
-    EXPECT_EQ(store_.ReadString(kOtherSection, "pasw", ""), "elsewhere-secret");
+    store_.WriteSecret(kOtherSection, "pasw", "elsewhere-secret");
+    EXPECT_EQ(store_.ReadSecret(kOtherSection, "pasw", ""), "elsewhere-secret");
     QFile other(QDir(settings_.path()).filePath("Orlund/other.conf"));
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_FALSE(other.readAll().contains("elsewhere-secret"));
@@ -46,29 +46,29 @@ TEST_F(PasswordKeyringTest, PasswordIsProtectedInAnySection) {
 
 TEST_F(PasswordKeyringTest, OldPlainPasswordReadsAsItselfAndMovesIntoTheKeyringOnWrite) {
     writeFile("[General]\nlogin=user@example.org\npasw=old-plain-secret\n");
-    const QString old = store_.ReadString(section_, "pasw", "");
+    const QString old = store_.ReadSecret(section_, "pasw", "");
     EXPECT_EQ(old, "old-plain-secret");
 
     // What the settings dialog does on OK: it writes back the password it shows.
-    store_.WriteString(section_, "pasw", old);
+    store_.WriteSecret(section_, "pasw", old);
     EXPECT_FALSE(fileBytes().contains("old-plain-secret"));
     EXPECT_EQ(rawValue("pasw"), QVariant(SettingsStore::passwordMarker()));
     EXPECT_EQ(vault_.read(keyOf(section_)).password, "old-plain-secret");
-    EXPECT_EQ(store_.ReadString(section_, "pasw", ""), "old-plain-secret");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", ""), "old-plain-secret");
     EXPECT_EQ(store_.ReadString(section_, "login", ""), "user@example.org");
 }
 
 TEST_F(PasswordKeyringTest, EmptyPasswordIsStoredEmptyAndLeavesNoKeyringEntry) {
-    store_.WriteString(section_, "pasw", "to-be-cleared");
-    store_.WriteString(section_, "pasw", "");
+    store_.WriteSecret(section_, "pasw", "to-be-cleared");
+    store_.WriteSecret(section_, "pasw", "");
     EXPECT_EQ(rawValue("pasw"), QVariant(QString()));
-    EXPECT_EQ(store_.ReadString(section_, "pasw", "default"), "");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", "default"), "");
     EXPECT_EQ(vault_.read(keyOf(section_)).status, PasswordVault::Status::NotFound);
 }
 
 TEST_F(PasswordKeyringTest, MarkerWithoutAKeyringEntryReadsAsNoPassword) {
     writeFile("[General]\npasw=" + SettingsStore::passwordMarker().toUtf8() + "\n");
-    EXPECT_EQ(store_.ReadString(section_, "pasw", "default"), "");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", "default"), "");
 }
 
 }  // namespace

@@ -39,22 +39,22 @@ TEST_F(PasswordNoKeyringTest, KeyringFailsAtOnceRatherThanTimingOut) {
 TEST_F(PasswordNoKeyringTest, PasswordIsNotStoredAndTheUserIsToldWhy) {
     writeFile("[General]\nlogin=user@example.org\n");
     EXPECT_THAT(
-        [&] { store_.WriteString(section_, "pasw", "new-secret"); },
+        [&] { store_.WriteSecret(section_, "pasw", "new-secret"); },
         ThrowsMessage<StoreError>(AllOf(StartsWith("Пароль"), HasSubstr("«pasw»"),
                                         HasSubstr("хранилище паролей системы недоступно"))));
     EXPECT_FALSE(fileBytes().contains("secret"));
-    EXPECT_EQ(store_.ReadString(section_, "pasw", "none"), "none");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", "none"), "none");
 
     // Everything else is stored as usual, and so is an empty password (no secret to keep).
     store_.WriteString(section_, "login", "other@example.org");
     EXPECT_EQ(store_.ReadString(section_, "login", ""), "other@example.org");
-    store_.WriteString(section_, "pasw", "");
+    store_.WriteSecret(section_, "pasw", "");
     EXPECT_EQ(rawValue("pasw"), QVariant(QString()));
 }
 
 TEST_F(PasswordNoKeyringTest, MarkerReadsAsNoPassword) {
     writeFile("[General]\npasw=" + SettingsStore::passwordMarker().toUtf8() + "\n");
-    EXPECT_EQ(store_.ReadString(section_, "pasw", "default"), "");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", "default"), "");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class PasswordSilentKeyringTest : public StoreFixture {
 TEST_F(PasswordSilentKeyringTest, WaitIsBoundedAndALateAnswerDoesNoHarm) {
     PasswordVault vault(service_, std::chrono::milliseconds(300));
     EXPECT_EQ(vault.write("Orlund/pelko/pasw", "secret").status, PasswordVault::Status::TimedOut);
-    EXPECT_THROW(store_.WriteString(section_, "pasw", "new-secret"), StoreError);
+    EXPECT_THROW(store_.WriteSecret(section_, "pasw", "new-secret"), StoreError);
 
     // The bus goes away: the jobs left waiting now fail and clean up after themselves, and
     // the keyring queue moves on to a new request, which gets a real answer.
@@ -107,7 +107,7 @@ TEST_F(PasswordSilentKeyringTest, AFailedWriteKeepsWhatWasStored) {
         ASSERT_EQ(rawValue("pasw"), c.storedPasw);
         const QByteArray before = fileBytes();
 
-        EXPECT_THROW(store_.WriteString(section_, "pasw", "new-secret"), StoreError);
+        EXPECT_THROW(store_.WriteSecret(section_, "pasw", "new-secret"), StoreError);
         EXPECT_EQ(fileBytes(), before);
         EXPECT_EQ(probe({QStringLiteral("read")}), std::optional(c.nextStartReads));
     }

@@ -28,7 +28,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheCallersDefaultsAndCreatesNothing) {
     EXPECT_FALSE(store_.ReadBool(section_, "enter", false));
     EXPECT_TRUE(store_.ReadBool(section_, "update", true));
     EXPECT_EQ(store_.ReadString(section_, "login", ""), "");
-    EXPECT_EQ(store_.ReadString(section_, "pasw", ""), "");
+    EXPECT_EQ(store_.ReadSecret(section_, "pasw", ""), "");
     EXPECT_EQ(store_.ReadString(section_, "web", serviceUrl), serviceUrl);
     EXPECT_FALSE(QFileInfo::exists(file()));
 }

@@ -8,48 +8,39 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
 
 #include "app/program_windows.h"
-#include "base/program_profile.h"
 #include "base/settings_store.h"
-#include "base/values_in_effect.h"
 #include "contacts/book_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "gateway-emulator/gateway_emulator.h"
-#include "gateway/core/gateway_client.h"
-#include "gateway/core/sender_list.h"
-#include "gateway/core/sign_in.h"
 #include "messaging/core/send_request.h"
 #include "messaging/ui/message_editor.h"
-#include "support/box_recorder.h"
+#include "support/send_dialog_fixture.h"
 #include "support/controls.h"
-#include "support/demo_gateway.h"
 #include "support/program_harness.h"
-#include "support/program_options.h"
 #include "support/qt_printers.h"
-#include "support/temp_env.h"
 
 namespace pelikon {
 namespace {
 
 using emulator::Fault;
 using test::control;
+using test::kDemo;
+using test::paste;
+using test::SendDialogTest;
 
-const QString kDemo = QStringLiteral("demo@pelikon.example");
 const QString kNoConnection =
     QStringLiteral("Отсутствует подключение к Интернет или недоступен SMS шлюз!");
 const QString kQueued =
@@ -70,114 +61,11 @@ void type(QWidget& widget, const QString& text) {
     }
 }
 
-void paste(QPlainTextEdit& editor, const QString& text) {
-    QApplication::clipboard()->setText(text);
-    editor.paste();
-}
-
 QStringList texts(const QList<BoxRequest>& boxes) {
     QStringList result;
     for (const BoxRequest& box : boxes) result << box.text;
     return result;
 }
-
-// The dialog on its own, with the process-wide objects a test makes for it.
-class SendDialogTest : public ::testing::Test {
-  protected:
-    SendDialogTest() {
-        server_.start();
-        values_.setGatewayAddress(QString::fromStdString(server_.baseUrl()));
-        values_.setLogin(kDemo);
-        values_.setPassword(QStringLiteral("demo"));
-        store_.Write(settings::kLogin, kDemo);
-        store_.Write(settings::kPassword, QStringLiteral("demo"));
-        book_.open(data_.filePath(QStringLiteral("pelko.lst")));
-        senders_.rebuildFrom(QStringLiteral("Pelikon|Info|SMS"));
-        senders_.select(1);
-        dialog_ = std::make_unique<TForm5>(
-            ProgramObjects{store_, values_, book_, gateway_, senders_, profile_},
-            SendContext{[this] { return signedInLogin_; },
-                        [this](const QString& login, int balance) {
-                            accountShown_ << login + u'|' + balanceText(balance);
-                            balance_ = balance;
-                        },
-                        [this] { return balance_; }});
-    }
-
-    // A group (kod 0) or a contact, as the group and contact dialogs add them; returns its id.
-    int add(int kod, const QString& name, const QString& tel = {}) {
-        if (kod == 0)
-            book_.addGroup(name);
-        else
-            book_.addContact(kod, name, tel);
-        book_.reopenContacts();
-        return book_.snapshot()->rows().back().id;
-    }
-    int generalGroup() { return book_.snapshot()->rows().front().id; }
-
-    // The main window's send command with `row` selected in the tree.
-    void prepareFor(int row) {
-        ASSERT_TRUE(book_.locate(row));
-        dialog_->prepare();
-    }
-    // Writes `text` and presses "Отправить SMS".
-    void send(const QString& text) {
-        paste(editor(), text);
-        sendButton().click();
-    }
-
-    MessageEditor& editor() { return *control<MessageEditor>(*dialog_, "RichEdit1"); }
-    QPushButton& sendButton() { return *control<QPushButton>(*dialog_, "Button1"); }
-    QCheckBox& translit() { return *control<QCheckBox>(*dialog_, "CheckBox1"); }
-    QComboBox& senderBox() { return *control<QComboBox>(*dialog_, "Edit3"); }
-    QString caption(const char* name) { return control<QLabel>(*dialog_, name)->text(); }
-    QString panel(int i) {
-        return control<QLabel>(*dialog_, QStringLiteral("StatusPanel%1").arg(i).toLatin1())->text();
-    }
-    QString numberList() {
-        return control<QPlainTextEdit>(*dialog_, "tel")->document()->firstBlock().text();
-    }
-
-    int historyRows() {
-        book_.reopenHistory();
-        return book_.history()->rowCount();
-    }
-    QString history(int column) { return book_.history()->index(0, column).data().toString(); }
-    std::vector<std::string> targets() const {
-        std::vector<std::string> result;
-        for (const auto& request : server_.requests()) result.push_back(request.target);
-        return result;
-    }
-    // The one send request the gateway received.
-    emulator::RecordedRequest sendRequest() const {
-        std::vector<emulator::RecordedRequest> sends;
-        for (const auto& request : server_.requests())
-            if (request.param("logn")) sends.push_back(request);
-        EXPECT_EQ(sends.size(), 1u);
-        return sends.empty() ? emulator::RecordedRequest{} : sends.front();
-    }
-
-    test::TempSettings settings_;
-    test::BoxRecorder boxes_;
-    QTemporaryDir data_;
-    emulator::GatewayEmulator server_{test::quietDemo()};
-    SettingsStore store_{[] {
-        SettingsStore::Options options;
-        options.keyringService = test::uniqueKeyringService();
-        return options;
-    }()};
-    ValuesInEffect values_;
-    ContactBook book_;
-    // Failed attempts pause only briefly; their number is what counts here.
-    GatewayClient gateway_{GatewayClient::Options{
-        5, std::chrono::milliseconds(10), std::chrono::seconds(30), std::chrono::seconds(30)}};
-    SenderList senders_;
-    ProgramProfile profile_;
-    QString signedInLogin_ = kDemo;
-    QStringList accountShown_;
-    std::optional<int> balance_;  // what the main window last showed
-    std::unique_ptr<TForm5> dialog_;
-};
 
 TEST_F(SendDialogTest, ShowsItsTextsAndStartsReadyForTheGeneralGroup) {
     EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("Отправка SMS"));

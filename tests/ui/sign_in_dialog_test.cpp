@@ -87,7 +87,7 @@ TEST_F(SignInDialogTest, FirstStartAsksOnTheRegistrationPageAndCancelEndsTheProg
 
 TEST_F(SignInDialogTest, StartUpSignsInWithTheStoredCredentials) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("demo"));
+    program_.store().Write(settings::kPassword, QStringLiteral("demo"));
     TForm6& dialog = start();
     QSignalSpy closed(&dialog, &QDialog::finished);
 
@@ -103,7 +103,7 @@ TEST_F(SignInDialogTest, StartUpSignsInWithTheStoredCredentials) {
 
 TEST_F(SignInDialogTest, TheStartUpSignInRunsOnceTheProgramRuns) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("demo"));  // through the keyring
+    program_.store().Write(settings::kPassword, QStringLiteral("demo"));  // through the keyring
     // Reading the password at start waits on the keyring; the first tick must still wait
     // for the running program, not go off while the windows are being made.
     ProgramWindows& windows = program_.start(/*onEmulator=*/false);
@@ -119,7 +119,7 @@ TEST_F(SignInDialogTest, TheStartUpSignInRunsOnceTheProgramRuns) {
 
 TEST_F(SignInDialogTest, PasswordAtEveryStartAsksWithTheStoredLoginAndSendsNothing) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("demo"));
+    program_.store().Write(settings::kPassword, QStringLiteral("demo"));
     store(QStringLiteral("enter"), QStringLiteral("1"));
     TForm6& dialog = start();
     QString loginShown;
@@ -137,7 +137,7 @@ TEST_F(SignInDialogTest, PasswordAtEveryStartAsksWithTheStoredLoginAndSendsNothi
 
 TEST_F(SignInDialogTest, ARejectedStoredPasswordIsReportedThenAskedFor) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("wrong"));
+    program_.store().Write(settings::kPassword, QStringLiteral("wrong"));
     TForm6& dialog = start();
     qsizetype boxesWhenShown = -1;
     whenShown(dialog, [&] { boxesWhenShown = boxes_.size(); });
@@ -151,7 +151,7 @@ TEST_F(SignInDialogTest, ARejectedStoredPasswordIsReportedThenAskedFor) {
 
 TEST_F(SignInDialogTest, RefreshSignsInTwice) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("demo"));
+    program_.store().Write(settings::kPassword, QStringLiteral("demo"));
     TForm6& dialog = start();
     main().findChild<QAction*>(QStringLiteral("N11"))->trigger();
 
@@ -162,7 +162,7 @@ TEST_F(SignInDialogTest, RefreshSignsInTwice) {
 
 TEST_F(SignInDialogTest, RefreshWithoutConnectionReportsAsksAndReportsAgain) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("demo"));
+    program_.store().Write(settings::kPassword, QStringLiteral("demo"));
     TForm6& dialog = start();
     program_.gateway().stop();
     QStringList seenWhenShown;
@@ -286,7 +286,7 @@ TEST_F(SignInDialogTest, NoReplyToRegistrationOrRecoveryIsReported) {
 
 TEST_F(SignInDialogTest, OpenedFromSettingsTheSignInChoiceTurnsIntoRegistration) {
     store(QStringLiteral("login"), kDemo);
-    store(QStringLiteral("pasw"), QStringLiteral("wrong"));
+    program_.store().Write(settings::kPassword, QStringLiteral("wrong"));
     TForm6& dialog = start();
     dialog.Tag = 1;
     control<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(TForm6::SignInMode);
@@ -328,7 +328,7 @@ TEST_F(SignInDialogTest, ASuccessfulSignInStoresTheCredentialsAndCloses) {
 
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(stored(QStringLiteral("login")), kDemo);
-    EXPECT_EQ(stored(QStringLiteral("pasw")), QStringLiteral("demo"));
+    EXPECT_EQ(program_.store().Read(settings::kPassword), QStringLiteral("demo"));
     EXPECT_EQ(program_.objects().values.login(), kDemo);
     EXPECT_EQ(program_.objects().values.password(), QStringLiteral("demo"));
     EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 0 SMS"));

@@ -68,7 +68,7 @@ class TransferDialogTest : public ::testing::Test {
     TransferDialogTest() {
         // The account the program is signed in with, and returns to after a transfer.
         store(QStringLiteral("login"), QStringLiteral("demo@pelikon.example"));
-        store(QStringLiteral("pasw"), QStringLiteral("demo"));
+        program_.store().Write(settings::kPassword, QStringLiteral("demo"));
         program_.start();
         previous_ = setBoxHandler([this](const BoxRequest& box) {
             seen.append({box.text, box.icon, box.buttons, barHidden(), button1()->isEnabled(),

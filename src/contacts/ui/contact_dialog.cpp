@@ -3,39 +3,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/digit_filter.h"
 #include "contacts/ui/reopen_after_insert.h"
-#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
-#include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
 
 namespace pelikon {
 namespace {
 
-// Room left under the dialog: it stands above the main window in the bottom right corner.
-constexpr int kBottomGap = 300;
 // The national number, without the country digit.
 constexpr int kNumberLength = 10;
 
 }  // namespace
 
 TForm3::TForm3(const ProgramObjects& objects, QWidget* parent)
-    : QDialog(parent), book_(objects.book) {
-    setObjectName(QStringLiteral("TForm3"));
-    setWindowTitle(QStringLiteral("Новый контакт"));
-    // A tool window: thin caption with a close box, and a fixed size.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(382, 117);
-    setFont(windowFont());
+    : ContactBookDialog(QStringLiteral("TForm3"), QStringLiteral("Новый контакт"), {382, 117},
+                        kToolWindow, parent),
+      book_(objects.book) {
     buildLayout();
-    FormCreate();
 }
 
 void TForm3::buildLayout() {
@@ -71,16 +60,6 @@ void TForm3::buildLayout() {
     connect(Edit2, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TForm3::FormCreate() {
-    placeAtRightEdge(*this, kBottomGap);
-}
-
-void TForm3::showEvent(QShowEvent* event) {
-    // Only the program's own showing clears the fields, not the desktop restoring the window.
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
 }
 
 void TForm3::FormShow() {

@@ -3,35 +3,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/reopen_after_insert.h"
-#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
-#include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
 
 namespace pelikon {
-namespace {
-
-// Room left under the dialog: it stands above the main window in the bottom right corner.
-constexpr int kBottomGap = 300;
-
-}  // namespace
 
 TForm2::TForm2(const ProgramObjects& objects, QWidget* parent)
-    : QDialog(parent), book_(objects.book) {
-    setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QStringLiteral("Создание группы контактов"));
-    // A tool window: thin caption with a close box, and a fixed size.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(341, 87);
-    setFont(windowFont());
+    : ContactBookDialog(QStringLiteral("TForm2"), QStringLiteral("Создание группы контактов"),
+                        {341, 87}, kToolWindow, parent),
+      book_(objects.book) {
     buildLayout();
-    FormCreate();
 }
 
 void TForm2::buildLayout() {
@@ -48,16 +33,6 @@ void TForm2::buildLayout() {
     connect(Edit1, &QLineEdit::textChanged, this, &TForm2::Edit1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TForm2::FormCreate() {
-    placeAtRightEdge(*this, kBottomGap);
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    // Only the program's own showing clears the field, not the desktop restoring the window.
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
 }
 
 void TForm2::FormShow() {

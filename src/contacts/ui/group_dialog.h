@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include "base/program_objects.h"
+#include "contacts/ui/contact_book_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,18 +12,14 @@ namespace pelikon {
 // reopens the contact cursor so the tree shows it. A refused insertion is shown and the
 // dialog stays open with the name; once the row is in, the dialog closes, and a failed reopen
 // is shown on its own.
-class TForm2 : public QDialog {
+class TForm2 : public ContactBookDialog {
     Q_OBJECT
   public:
     explicit TForm2(const ProgramObjects& objects, QWidget* parent = nullptr);
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
     void buildLayout();
-    void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Edit1Change();
     void Button1Click();
 

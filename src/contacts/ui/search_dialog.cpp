@@ -7,22 +7,17 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
 #include <algorithm>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_search.h"
-#include "widgets/edge_placement.h"
 #include "widgets/icons.h"
-#include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
 
 namespace pelikon {
 namespace {
 
-// Room left under the dialog: it stands above the main window in the bottom right corner.
-constexpr int kBottomGap = 300;
 // The walk lets the windows repaint and the user type about once per screen frame: often
 // enough that the bar and the tree move smoothly, rare enough that a large book is walked
 // quickly.
@@ -31,14 +26,11 @@ constexpr qint64 kFrameMs = 16;
 }  // namespace
 
 TForm7::TForm7(const ProgramObjects& objects, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // No buttons in the caption: no system menu, no close box.
+    : ContactBookDialog(QStringLiteral("TForm7"), QStringLiteral("Поиск контакта"), {329, 86},
+                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint, parent),
       book_(objects.book) {
-    setObjectName(QStringLiteral("TForm7"));
-    setWindowTitle(QStringLiteral("Поиск контакта"));
-    setFixedSize(329, 86);
-    setFont(windowFont());
     buildLayout();
-    FormCreate();
 }
 
 void TForm7::buildLayout() {
@@ -61,16 +53,6 @@ void TForm7::buildLayout() {
     connect(Edit1, &QLineEdit::textChanged, this, &TForm7::Edit1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm7::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm7::Button2Click);
-}
-
-void TForm7::FormCreate() {
-    placeAtRightEdge(*this, kBottomGap);
-}
-
-void TForm7::showEvent(QShowEvent* event) {
-    // Only the program's own showing clears the field, not the desktop restoring the window.
-    if (!event->spontaneous()) FormShow();
-    QDialog::showEvent(event);
 }
 
 void TForm7::FormShow() {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include "base/program_objects.h"
+#include "contacts/ui/contact_book_dialog.h"
 
 class QLineEdit;
 class QProgressBar;
@@ -14,19 +13,17 @@ namespace pelikon {
 // contact's whole name or whole phone equals the text typed; the dialog then closes with that
 // contact selected. Nothing found leaves the first row selected, says so, and keeps the dialog
 // open with the text selected for another try.
-class TForm7 : public QDialog {
+class TForm7 : public ContactBookDialog {
     Q_OBJECT
   public:
     explicit TForm7(const ProgramObjects& objects, QWidget* parent = nullptr);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void reject() override;
 
   private:
     void buildLayout();
-    void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Edit1Change();
     void Button1Click();
     void Button2Click();
