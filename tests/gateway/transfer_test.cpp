@@ -62,6 +62,26 @@ TEST(RequestTransfer, GoesOnceWhateverBecameOfTheReply) {
     }
 }
 
+TEST(RequestTransfer, ValuesWithQuerySignsAndCyrillicArriveExactly) {
+    const std::string payer = "a&b=c#d%e+f g?тест@почта.рф";
+    const std::string password = "p&=#%+ ё";
+    const std::string recipient = "друг@почта.рф";
+    emulator::Config config = test::quietDemo();
+    config.accounts.push_back({payer, password, 300});
+    config.accounts.push_back({recipient, "f", 0});
+    emulator::GatewayEmulator gateway(config);
+    gateway.start();
+    GatewayClient client(quick());
+
+    // The gateway finds both accounts and the password only when every value came through.
+    EXPECT_EQ(requestTransfer(client, QString::fromStdString(gateway.baseUrl()),
+                              {QString::fromStdString(payer), QString::fromStdString(password),
+                               QString::fromStdString(recipient), QStringLiteral("0200")}),
+              TransferResult::Done);
+    EXPECT_EQ(gateway.account(payer)->balance, 100);
+    EXPECT_EQ(gateway.account(recipient)->balance, 190);  // less the commission of 5%
+}
+
 TEST(RequestTransfer, AGatewayThatCannotBeReachedIsTriedFiveTimes) {
     emulator::GatewayEmulator gateway(test::quietDemo());
     const int port = gateway.start();

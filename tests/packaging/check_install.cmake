@@ -7,6 +7,7 @@ set(expected
   bin/pelikon
   bin/pelikon-gateway
   share/applications/${id}.desktop
+  share/bash-completion/completions/pelikon
   share/doc/pelikon/changelog.gz
   share/doc/pelikon/copyright
   share/icons/hicolor/scalable/apps/${id}.svg

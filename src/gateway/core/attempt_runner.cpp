@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/wait_cursor.h"
+
 namespace pelikon {
 namespace {
 
@@ -43,22 +45,6 @@ class InputHold : public QObject {
   private:
     QCoreApplication* app_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
-};
-
-// The wait cursor, for windowed applications only, always restored.
-class WaitCursor {
-  public:
-    WaitCursor() : shown_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (shown_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor() {
-        if (shown_) QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-  private:
-    bool shown_;
 };
 
 }  // namespace

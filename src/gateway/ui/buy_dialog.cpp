@@ -14,10 +14,8 @@
 #include "base/program_profile.h"
 #include "base/values_in_effect.h"
 #include "gateway/core/currency.h"
-#include "gateway/core/extract_field.h"
 #include "gateway/core/gateway_client.h"
-#include "gateway/core/gateway_query.h"
-#include "gateway/core/number_text.h"
+#include "gateway/core/price.h"
 #include "gateway/core/shop_address.h"
 #include "gateway/ui/digit_keys.h"
 #include "pelikon/build_config.h"
@@ -112,19 +110,18 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm10::FormShow() {
-    const QString reply = objects_.gateway.request(
-        gatewayAddress(objects_.values.gatewayAddress(), {{"price", context_.signedInLogin()}}));
-    if (reply.isEmpty()) {
+    const PriceOutcome offer = requestPrice(objects_.gateway, objects_.values.gatewayAddress(),
+                                            {context_.signedInLogin()});
+    if (offer.kind == PriceOutcome::NoReply) {
         // Nothing to buy at: the dialog closes as soon as its loop runs.
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    Label4->setText(ExtractField(reply, u'|', 1) + kRoubles);
-    // A reply of one field gives that field here too.
-    const QString code = ExtractField(reply, u'|', 2);
-    const std::optional<int> shopCode = wholeNumber(code);
-    if (!shopCode) throw Error(notIntegerText(code));
-    Tag = *shopCode;
+    price_ = offer.price;
+    Label4->setText(price_ + kRoubles);
+    // The new price shows even so; the shop code of an earlier reply stays.
+    if (offer.kind == PriceOutcome::BadShopCode) throw Error(offer.message);
+    Tag = offer.shopCode;
 }
 
 void TForm10::Edit1Change() {
@@ -138,18 +135,8 @@ void TForm10::Button1Click() {
 
 void TForm10::buy() {
     const QString point = regionalDecimalPoint();
-    // QString::replace goes left to right and does not rescan what it put in.
-    const QString priceText = QString(Label4->text()).replace(kRoubles, QString());
-    const std::optional<Currency> price = readCurrency(priceText, point);
-    if (!price) throw Error(notFloatingPointText(priceText));
-    const QString quantityText = Edit1->text();
-    const std::optional<int> quantity = wholeNumber(quantityText);
-    if (!quantity) throw Error(notIntegerText(quantityText));
-    // A total beyond four-place money cannot be paid either; the price is what makes it so.
-    const std::optional<Currency> total = multiplied(*price, *quantity);
-    if (!total) throw Error(notFloatingPointText(priceText));
-
-    openWebAddress(shopAddress(objects_.profile.webSite, shortestText(*total, point), Tag,
+    const Currency total = purchaseTotal(price_, Edit1->text(), point);
+    openWebAddress(shopAddress(objects_.profile.webSite, shortestText(total, point), Tag,
                                context_.signedInLogin()));
     accept();
 }

@@ -40,8 +40,9 @@ class TForm10 : public QDialog {
     PurchaseContext context_;
     // The shop code of the last price reply, 0 until one came.
     int Tag = 0;
-    QLabel* Label4 = nullptr;    // price of one message
-    QLineEdit* Edit1 = nullptr;  // quantity
+    QString price_ = QStringLiteral("0");  // the price as the gateway wrote it, as shown
+    QLabel* Label4 = nullptr;              // price of one message
+    QLineEdit* Edit1 = nullptr;            // quantity
     QPushButton* Button1 = nullptr;
 };
 

@@ -13,8 +13,10 @@
 #include "base/error.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
+#include "base/wait_cursor.h"
 #include "gateway/core/gateway_client.h"
-#include "gateway/core/gateway_query.h"
+#include "gateway/core/password_recovery.h"
+#include "gateway/core/registration.h"
 #include "gateway/core/sign_in.h"
 #include "gateway/ui/windows1251_validator.h"
 #include "widgets/header_band.h"
@@ -22,27 +24,16 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
-#include "widgets/wait_cursor.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
 namespace {
-
-const QString kMailWillCome = QStringLiteral(
-    "На указанный e-mail через несколько минут придёт пароль для доступа к системе.");
-const QString kUseRecovery = QStringLiteral(
-    "Если Вы являетесь владельцем данного e-mail, воспользуйтесь востановлением пароля!");
 
 QLabel* wrappedLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     return label;
-}
-
-// A registration address must hold "@" and "." and must not hold "www." (case matters).
-bool plausibleEmail(const QString& email) {
-    return email.contains(u'@') && email.contains(u'.') && !email.contains(QLatin1String("www."));
 }
 
 }  // namespace
@@ -104,7 +95,7 @@ void TForm6::buildLayout() {
                        "в системе Pelikon:"),
         registrationPage);
     Edit3 = gatewayField("Edit3", label6, registrationPage);
-    QLabel* label7 = wrappedLabel(QStringLiteral("Label7"), kMailWillCome, registrationPage);
+    QLabel* label7 = wrappedLabel(QStringLiteral("Label7"), passwordMailedText(), registrationPage);
     QLabel* label5 = wrappedLabel(
         QStringLiteral("Label5"),
         QStringLiteral("Мы не занимаемся рассылкой мобильного спама! Информационная SMS-рассылка и "
@@ -126,7 +117,7 @@ void TForm6::buildLayout() {
         QStringLiteral("Label9"),
         QStringLiteral("Введите Ваш логин (e-mail) указанный при регистрации:"), recoveryPage);
     Edit4 = gatewayField("Edit4", label9, recoveryPage);
-    QLabel* label8 = wrappedLabel(QStringLiteral("Label8"), kMailWillCome, recoveryPage);
+    QLabel* label8 = wrappedLabel(QStringLiteral("Label8"), passwordMailedText(), recoveryPage);
     for (QWidget* w : std::initializer_list<QWidget*>{label9, Edit4, label8})
         recoveryLayout->addWidget(w);
     recoveryLayout->addStretch(1);
@@ -206,34 +197,26 @@ void TForm6::Button2Click() {
 
 void TForm6::registerAccount() {
     const QString email = Edit3->text();
-    if (!plausibleEmail(email)) {
-        showWarning(this, QStringLiteral("Данный e-mail не существует или введён неверно!"));
-        return;
-    }
-    mailRequest("reg", email,
-                QStringLiteral("Вы успешно зарегистрировались в системе\n") + kMailWillCome,
-                QStringLiteral("Указанный e-mail зарегистрирован в системе!\n") + kUseRecovery);
+    const RegistrationOutcome outcome =
+        requestRegistration(objects_.gateway, objects_.values.gatewayAddress(), {email});
+    showMailOutcome(email, outcome.kind == RegistrationOutcome::Registered, outcome.message,
+                    outcome.warning);
 }
 
 void TForm6::recoverPassword() {
-    mailRequest("email", Edit4->text(), kMailWillCome,
-                QStringLiteral("Указанный e-mail за зарегистрирован в системе!\n") + kUseRecovery);
+    const QString email = Edit4->text();
+    const RecoveryOutcome outcome =
+        requestRecovery(objects_.gateway, objects_.values.gatewayAddress(), {email});
+    showMailOutcome(email, outcome.kind == RecoveryOutcome::Mailed, outcome.message,
+                    outcome.warning);
 }
 
-void TForm6::mailRequest(const char* key, const QString& email, const QString& done,
-                         const QString& refused) {
-    const QString reply =
-        objects_.gateway.request(gatewayAddress(objects_.values.gatewayAddress(), {{key, email}}));
-    if (reply == QLatin1String("ok")) {
-        // The address becomes the login the next sign-in offers.
-        objects_.settings.Write(settings::kLogin, email);
-        showInformation(this, done);
-        if (Tag != kOpenedByProgram) accept();
-    } else if (reply == QLatin1String("err1")) {
-        showInformation(this, refused);
-    } else if (reply.isEmpty()) {
-        showWarning(this, noConnectionText());
-    }
+void TForm6::showMailOutcome(const QString& email, bool mailed, const QString& message,
+                             bool warning) {
+    // The address becomes the login the next sign-in offers.
+    if (mailed) objects_.settings.Write(settings::kLogin, email);
+    if (!message.isEmpty()) (warning ? showWarning : showInformation)(this, message);
+    if (mailed && Tag != kOpenedByProgram) accept();
 }
 
 void TForm6::signInByHand() {

@@ -61,9 +61,8 @@ class TForm6 : public QDialog {
     void buildLayout();
     void registerAccount();
     void recoverPassword();
-    // Sends a registration or recovery request for `email` and reports the reply.
-    void mailRequest(const char* key, const QString& email, const QString& done,
-                     const QString& refused);
+    // Reports a registration or recovery for `email`; `mailed` when a password is on its way.
+    void showMailOutcome(const QString& email, bool mailed, const QString& message, bool warning);
     void signInByHand();
     QString storedLogin() const;
     QString storedPassword() const;

@@ -16,18 +16,16 @@
 #include "base/settings_store.h"
 #include "base/settings_table.h"
 #include "base/values_in_effect.h"
+#include "base/wait_cursor.h"
+#include "gateway/core/commission.h"
 #include "gateway/core/gateway_client.h"
-#include "gateway/core/gateway_query.h"
 #include "gateway/core/number_text.h"
-#include "gateway/core/sign_in.h"
 #include "gateway/core/transfer.h"
 #include "gateway/ui/digit_keys.h"
 #include "gateway/ui/windows1251_validator.h"
-#include "pelikon/build_config.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
-#include "widgets/wait_cursor.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -161,13 +159,13 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm8::FormShow() {
-    const QString reply = objects_.gateway.request(
-        gatewayAddress(objects_.values.gatewayAddress(), {{"perev", QStringLiteral("1")}}));
-    if (!reply.isEmpty()) {
-        Label7->setText(reply + u'%');
+    const CommissionOutcome commission =
+        requestCommission(objects_.gateway, objects_.values.gatewayAddress());
+    if (commission.kind == CommissionOutcome::Known) {
+        Label7->setText(commissionText(commission.percent));
         return;
     }
-    showWarning(this, noConnectionText());
+    showWarning(this, commission.message);
     // The dialog still comes up, then closes by itself once its loop runs.
     Timer1->start();
 }
@@ -187,52 +185,40 @@ void TForm8::Button1Click() {
 
 void TForm8::transfer() {
     TransferRun run(*Button1, context_.showAccountBar);
+    // Read once: the transfer goes as the question put it, whatever is typed meanwhile.
+    const TransferRequest request{Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()};
 
-    const QString amountText = Edit4->text();
-    const std::optional<int> amount = wholeNumber(amountText);
+    const std::optional<int> amount = wholeNumber(request.amount);
     if (!amount) {
-        showError(this, notIntegerText(amountText));
+        showError(this, notIntegerText(request.amount));
         return;
     }
-
-    const QString payer = Edit1->text();
-    if (*amount < kMinimumAmount && payer != QString::fromUtf8(build::kServiceAccount)) {
-        showInformation(
-            this, QStringLiteral("Минимальная сумма переводимых SMS должна, быть не менее 100!"));
+    if (!transferAmountAllowed(*amount, request.payer)) {
+        showInformation(this, belowMinimumTransferText());
         return;
     }
-    // The "c" of " SMS c счёта: " is a Latin letter, as the message has always been.
-    if (!askYesNo(this, QStringLiteral("Произвести перевод ") + amountText +
-                            QStringLiteral(" SMS c счёта: ") + payer +
-                            QStringLiteral(" на счёт: ") + Edit3->text() + QStringLiteral(" ?")))
-        return;
+    if (!askYesNo(this, transferQuestionText(request))) return;
 
     run.showWaitCursor();
     QCoreApplication::processEvents();
 
     // Signing in as the payer is also the balance check.
-    const int balance = context_.signIn(payer, Edit2->text());
+    const int balance = context_.signIn(request.payer, request.password);
     if (balance < 0) return;  // the sign-in has said why
     if (balance < *amount) {
-        showWarning(this, QStringLiteral("На счёту: ") + payer +
-                              QStringLiteral(" недостаточно средств для перевода SMS!"));
+        showWarning(this, insufficientFundsText(request.payer));
         return;
     }
 
     const TransferResult result =
-        requestTransfer(objects_.gateway, objects_.values.gatewayAddress(),
-                        {payer, Edit2->text(), Edit3->text(), amountText});
+        requestTransfer(objects_.gateway, objects_.values.gatewayAddress(), request);
     if (result == TransferResult::NoSuchRecipient) {
-        showInformation(this,
-                        QStringLiteral("Указанный логин получателя: ") + Edit3->text() +
-                            QStringLiteral(" не существует!\nПеревод средств не произведён!"));
+        showInformation(this, noSuchRecipientText(request.recipient));
     } else if (result == TransferResult::OutcomeUnknown) {
         // Not repeated, and the dialog stays with what the user typed.
         showWarning(this, transferOutcomeUnknownText());
     } else if (result == TransferResult::Done) {
-        showInformation(this, QStringLiteral("Перевод средств успешно произведён!\nКомиссия "
-                                             "системы за перевод: ") +
-                                  Label7->text());
+        showInformation(this, transferDoneText(Label7->text()));
         // Back to the account the program is signed in with.
         context_.signIn(objects_.settings.Read(settings::kLogin),
                         objects_.settings.Read(settings::kPassword));

@@ -28,9 +28,6 @@ class TForm8 : public QDialog {
   public:
     TForm8(const ProgramObjects& objects, TransferContext context, QWidget* parent = nullptr);
 
-    // The smallest transfer, except from the service's own account.
-    static constexpr int kMinimumAmount = 100;
-
   protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -15,6 +15,7 @@
 
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
+#include "base/wait_cursor.h"
 #include "contacts/core/contact_book.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
@@ -66,7 +67,6 @@ class SendingState {
   public:
     SendingState(QPushButton& button, QLabel& progress, bool& sending)
         : button_(button), sending_(sending) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         button_.setEnabled(false);
         sending_ = true;
         showAsWarning(progress, false);
@@ -76,12 +76,12 @@ class SendingState {
     ~SendingState() {
         sending_ = false;
         button_.setEnabled(true);
-        QApplication::restoreOverrideCursor();
     }
     SendingState(const SendingState&) = delete;
     SendingState& operator=(const SendingState&) = delete;
 
   private:
+    const WaitCursor wait_;  // made first, restored last, after the button
     QPushButton& button_;
     bool& sending_;
 };
