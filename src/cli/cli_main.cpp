@@ -148,6 +148,16 @@ int runCommand(int argc, char* argv[]) {
     const QStringList arguments = QCoreApplication::arguments();
     const Command* command = findCommand(arguments);
     if (!command) return kUsage;
+    if (command->sub && (arguments.size() < 3 || arguments.at(2) != QLatin1String(command->sub))) {
+        // "pelikon contacts" alone: which of its commands there are.
+        const bool help = arguments.contains(QStringLiteral("--help")) ||
+                          arguments.contains(QStringLiteral("-h"));
+        if (!help)
+            print(stderr, QStringLiteral("pelikon: после «%1» нужно list, import или export.\n\n")
+                              .arg(QString::fromLatin1(command->name)));
+        print(help ? stdout : stderr, commandsHelp());
+        return help ? kDone : kUsage;
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(command->summary));
     addCommonOptions(parser);
@@ -171,11 +181,6 @@ int runCommand(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, helpText());
         return kDone;
-    }
-    if (command->sub && (arguments.size() < 3 || arguments.at(2) != QLatin1String(command->sub))) {
-        print(stderr, QStringLiteral("pelikon: после «%1» нужно list, import или export.\n")
-                          .arg(QString::fromLatin1(command->name)));
-        return kUsage;
     }
     // Only a file to import follows the command's words.
     const qsizetype words = command->sub ? 2 : 1;
