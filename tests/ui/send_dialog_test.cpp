@@ -27,10 +27,10 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "messaging/core/send_request.h"
 #include "messaging/ui/message_editor.h"
-#include "support/send_dialog_fixture.h"
 #include "support/controls.h"
 #include "support/program_harness.h"
 #include "support/qt_printers.h"
+#include "support/send_dialog_fixture.h"
 
 namespace pelikon {
 namespace {
