@@ -14,6 +14,7 @@
 #include <QTime>
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_snapshot.h"
@@ -155,6 +156,7 @@ struct ContactBook::Private {
     void createBook(const QString& filePath);
     static bool isEmptyFile(const QString& filePath);
     static void createTables(QSqlDatabase& db);
+    static void upgradeSchema(QSqlDatabase& db, const QString& file);
 };
 
 void ContactBook::Private::openFile(const QString& filePath) {
@@ -179,6 +181,7 @@ void ContactBook::Private::openFile(const QString& filePath) {
                 throw BookError(QStringLiteral("Файл %1 не является книгой контактов: %2")
                                     .arg(file, engineText(query.lastError())));
         }
+        upgradeSchema(db, file);
         try {
             snapshot = readSnapshot(db);
             openHistory();
@@ -271,6 +274,63 @@ void ContactBook::Private::createBook(const QString& filePath) {
         removeTemporary();
         throw failed(why);
     }
+}
+
+namespace {
+
+// What each schema version adds to the one before; version 0 is the two designed tables that
+// every book has had from the start. Upgrades only ever add: a book stays readable by the
+// windows of every version that knows its tables.
+const std::vector<std::vector<QString>>& schemaUpgrades() {
+    static const std::vector<std::vector<QString>> upgrades = {
+        // 1: saved message texts, each under a name of its own.
+        {QStringLiteral("CREATE TABLE templates (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " name TEXT NOT NULL UNIQUE CHECK(length(name) BETWEEN 1 AND 255),"
+                        " body TEXT NOT NULL)")},
+    };
+    return upgrades;
+}
+
+int schemaVersionOf(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw BookError(engineText(query.lastError()));
+    return query.value(0).toInt();
+}
+
+}  // namespace
+
+int ContactBook::schemaVersion() {
+    return int(schemaUpgrades().size());
+}
+
+void ContactBook::Private::upgradeSchema(QSqlDatabase& db, const QString& file) {
+    const int current = ContactBook::schemaVersion();
+    const int found = schemaVersionOf(db);
+    // A book from a newer Pelikon may hold what this one would not keep: it is left as it is.
+    if (found > current)
+        throw BookError(QStringLiteral("Файл %1 записан более новой версией Pelikon (версия книги "
+                                       "%2, эта программа знает версии до %3). Книга не изменена; "
+                                       "откройте её в новой версии программы.")
+                            .arg(file)
+                            .arg(found)
+                            .arg(current));
+    if (found == current) return;
+    // Every step or none: a book is never left between two versions.
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    try {
+        for (int version = found; version < current; ++version)
+            for (const QString& statement : schemaUpgrades()[std::size_t(version)])
+                run(db, statement);
+        // The version is a number of this program's own, never outside input.
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(current));
+        if (!db.commit()) throw BookError(engineText(db.lastError()));
+    } catch (const BookError& error) {
+        db.rollback();
+        throw BookError(
+            QStringLiteral("Не удалось обновить книгу контактов %1: %2").arg(file, error.text()));
+    }
+    qCInfo(lcContacts) << "book upgraded from schema" << found << "to" << current;
 }
 
 void ContactBook::Private::createTables(QSqlDatabase& db) {
@@ -487,6 +547,34 @@ int ContactBook::importContacts(const ImportPlan& plan,
     qCDebug(lcContacts) << "imported" << written << "contacts," << plan.newGroups.size()
                         << "new groups";
     return written;
+}
+
+std::vector<MessageTemplate> ContactBook::templates() const {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlQuery query(d->db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, name, body FROM templates ORDER BY name, id")))
+        throw BookError(engineText(query.lastError()));
+    std::vector<MessageTemplate> found;
+    while (query.next())
+        found.push_back(
+            {query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return found;
+}
+
+void ContactBook::saveTemplate(const QString& name, const QString& text) {
+    // A name already in use gets the new text: saving again under the same name updates it.
+    execute(QStringLiteral("INSERT INTO templates (name, body) VALUES (?, ?)"
+                           " ON CONFLICT(name) DO UPDATE SET body = excluded.body"),
+            {name, text});
+}
+
+void ContactBook::renameTemplate(int id, const QString& name) {
+    execute(QStringLiteral("UPDATE templates SET name = ? WHERE id = ?"), {name, id});
+}
+
+void ContactBook::deleteTemplate(int id) {
+    execute(QStringLiteral("DELETE FROM templates WHERE id = ?"), {id});
 }
 
 std::vector<HistoryEntry> ContactBook::readHistory(const HistoryFilter& filter) const {

@@ -50,6 +50,13 @@ struct HistoryFilter {
     QString search;              // in the recipients or the text, letters' case aside
 };
 
+// A message text saved under a name, to be sent again.
+struct MessageTemplate {
+    int id = 0;
+    QString name;
+    QString text;
+};
+
 // What deleting the current row would do.
 struct DeletePlan {
     bool protectedRow = false;  // the row is named exactly "Общая": nothing is removed
@@ -70,6 +77,11 @@ class ContactBook : public QObject {
 
     // <per-user data folder>/pelko.lst
     static QString defaultPath();
+
+    // The version of the book's tables this program writes (PRAGMA user_version). Opening a
+    // book of an earlier version brings it up to this one, in one transaction; a book of a
+    // later version is refused and left as it is.
+    static int schemaVersion();
 
     // Opens the book at `path`, creating it (owner-only, both tables and the group "Общая")
     // when the file does not exist or is empty (0 bytes: nothing to lose); it appears whole or
@@ -126,6 +138,14 @@ class ContactBook : public QObject {
     void reopenContacts();
     // Close `Report` and open it again so an open history window shows new rows.
     void reopenHistory();
+    // --- saved message texts ---
+    std::vector<MessageTemplate> templates() const;  // by name
+    // Saves `text` under `name`, replacing the text of a template of that name.
+    void saveTemplate(const QString& name, const QString& text);
+    // A name another template has, or an empty one, raises BookError.
+    void renameTemplate(int id, const QString& name);
+    void deleteTemplate(int id);
+
     // The history's messages that pass `filter`, oldest first.
     std::vector<HistoryEntry> readHistory(const HistoryFilter& filter) const;
 
