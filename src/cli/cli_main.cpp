@@ -60,6 +60,7 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
         parser.addOption(option("contact", "контакту NAME", "NAME"));
         parser.addOption(option("to", "на номера через запятую", "NUMBER[,NUMBER...]"));
         parser.addOption(option("text", "текст сообщения (иначе из стандартного ввода)", "TEXT"));
+        parser.addOption(option("template", "текст сохранённого шаблона NAME", "NAME"));
         parser.addOption(option("sender", "имя отправителя", "NAME"));
         parser.addOption(option("translit", "отправить транслитом"));
         parser.addOption(
@@ -198,7 +199,8 @@ int runCommand(int argc, char* argv[]) {
     try {
         // Standard input is read once: the password's line first, then a message's text.
         const bool send = QLatin1String(command->name) == QLatin1String("send");
-        const bool textFromInput = send && !parser.isSet(QStringLiteral("text"));
+        const bool textFromInput = send && !parser.isSet(QStringLiteral("text")) &&
+                                   !parser.isSet(QStringLiteral("template"));
         QByteArray input;
         if (parser.isSet(QStringLiteral("password-stdin")) || textFromInput)
             input = readStandardInput();
@@ -209,8 +211,12 @@ int runCommand(int argc, char* argv[]) {
         }
         Run run(parser, Output(parser.isSet(QStringLiteral("json"))), session);
         if (send) {
+            if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("template")))
+                throw Failure{kUsage, QStringLiteral("Укажите текст или шаблон, но не оба.")};
             QString text =
                 textFromInput ? QString::fromUtf8(input) : parser.value(QStringLiteral("text"));
+            if (parser.isSet(QStringLiteral("template")))
+                text = templateText(run, parser.value(QStringLiteral("template")));
             // "echo TEXT |" ends the text with a line break the user did not write.
             if (textFromInput && text.endsWith(u'\n'))
                 text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);

@@ -38,6 +38,9 @@ int contactsImportCommand(Run& run);
 int contactsExportCommand(Run& run);
 int historyCommand(Run& run);
 
+// The text saved under the template `name`; Failure when there is none.
+QString templateText(Run& run, const QString& name);
+
 // The whole of standard input, as UTF-8 text.
 QByteArray readStandardInput();
 

@@ -96,6 +96,12 @@ int statusOf(SendOutcome::Kind kind) {
 
 }  // namespace
 
+QString templateText(Run& run, const QString& name) {
+    for (const MessageTemplate& saved : run.session().book().templates())
+        if (saved.name == name) return saved.text;
+    throw Failure{kBadInput, QStringLiteral("Нет шаблона «%1».").arg(name)};
+}
+
 int sendCommand(Run& run, const QString& typed) {
     const Recipients recipients = chosenRecipients(run);
     Session& session = run.session();

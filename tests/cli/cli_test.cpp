@@ -116,6 +116,22 @@ TEST_F(CommandLineTest, SendsOnceAndRecordsItAsTheWindowsDo) {
     EXPECT_EQ(rows[0].text, "Скидка 10% до пятницы");
 }
 
+TEST_F(CommandLineTest, ASavedTemplateIsTheText) {
+    {
+        ContactBook book;
+        book.open(bookPath);
+        book.saveTemplate(QStringLiteral("Готово"), QStringLiteral("Ваш заказ готов"));
+    }
+    const Result dry =
+        run({"send", "--contact", "Анна", "--template", "Готово", "--dry-run", "--json"});
+    EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(dry.out.toUtf8()).object().value("text").toString(),
+              "Ваш заказ готов");
+    const Result missing = run({"send", "--contact", "Анна", "--template", "Нет", "--dry-run"});
+    EXPECT_EQ(missing.status, 9);
+    EXPECT_TRUE(missing.err.contains("Нет шаблона «Нет»")) << missing.err.toStdString();
+}
+
 TEST_F(CommandLineTest, ADryRunSignsInAndCountsButSendsNothing) {
     const Result dry =
         run({"send", "--to", "8 916 123-45-67,+7 (903) 000-11-22", "--dry-run", "--json"},
