@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon
   adwaita-icon-theme hicolor-icon-theme
-  xvfb openbox trayer x11-utils xdotool
+  xvfb openbox trayer x11-utils xdotool bsdutils
   dpkg-dev lintian desktop-file-utils appstream man-db groff-base librsvg2-bin
 )
 

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "contacts/core/contact_book.h"
@@ -59,15 +60,19 @@ class CommandLineTest : public ::testing::Test {
 
     // Runs `pelikon ARGUMENTS` with `input` on its standard input (the password first when
     // `password` is set), on the test's book unless the arguments name another.
-    Result run(QStringList arguments, const QByteArray& input = {}, bool password = true) {
-        QProcess process;
+    // The test's own profile folders, and no display at all: the command line needs none.
+    QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        // No display at all: the command line needs none.
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(env);
+        return env;
+    }
+
+    Result run(QStringList arguments, const QByteArray& input = {}, bool password = true) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
         if (password && !arguments.contains(QStringLiteral("--demo")))
             arguments << QStringLiteral("--password-stdin");
         if (!arguments.contains(QStringLiteral("--demo")) &&
@@ -263,6 +268,34 @@ TEST_F(CommandLineTest, ContactsExportedImportIntoAnotherBookAsTheSame) {
         const Result theirs = run({"contacts", "list", "--database", other}, {}, false);
         EXPECT_EQ(theirs.out, mine.out);
         EXPECT_EQ(mine.out, "Клиенты\tАнна\t+79161112233\nКлиенты\tБорис\t+79031112233\n");
+    }
+}
+
+// On a terminal (script(1) gives the command one) the send asks once; a no sends nothing.
+TEST_F(CommandLineTest, OnATerminalTheSendAsksFirst) {
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    ASSERT_FALSE(script.isEmpty()) << "script(1) from util-linux is needed";
+    const QString command = QStringLiteral("%1 send --demo --to 9161112233 --text Привет")
+                                .arg(QStringLiteral(PELIKON_PROGRAM));
+    struct Case {
+        QByteArray answer;
+        int status;
+        QString said;
+    };
+    for (const Case& c :
+         {Case{"n\n", 1, "Отправка отменена"}, Case{"\n", 0, "поставлены в очередь"}}) {
+        SCOPED_TRACE(c.answer.toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(script, {"-qec", command, "/dev/null"});
+        ASSERT_TRUE(process.waitForStarted());
+        process.write(c.answer);
+        process.closeWriteChannel();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString seen = QString::fromUtf8(process.readAll());
+        EXPECT_EQ(process.exitCode(), c.status) << seen.toStdString();
+        EXPECT_EQ(seen.count(QStringLiteral("[Y/n]")), 1) << seen.toStdString();
+        EXPECT_TRUE(seen.contains(c.said)) << seen.toStdString();
     }
 }
 
