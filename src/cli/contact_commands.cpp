@@ -112,12 +112,7 @@ int contactsImportCommand(Run& run) {
     if (group.isEmpty())
         group =
             path == kStandardStream ? QStringLiteral("Импорт") : QFileInfo(path).completeBaseName();
-    ImportTarget target;
-    target.newGroup = group.left(kContactNameLength);
-    for (const ContactRow& row : rows)
-        if (row.kod == 0 && row.name == target.newGroup && target.groupId == 0)
-            target.groupId = row.id;
-    const ImportPlan plan = planImport(source.records, target, rows);
+    const ImportPlan plan = planImport(source.records, importTargetNamed(rows, group), rows);
 
     const bool dryRun = run.options().isSet(QStringLiteral("dry-run"));
     int written = 0;

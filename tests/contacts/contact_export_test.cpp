@@ -9,7 +9,7 @@
 #include "contacts/core/table_reader.h"
 #include "contacts/core/text_encoding.h"
 #include "contacts/core/vcard_reader.h"
-#include "import_printers.h"
+#include "import_fixture.h"
 
 namespace pelikon {
 namespace {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringEncoder>
 #include <random>
 
-#include "import_printers.h"
+#include "import_fixture.h"
 
 namespace pelikon {
 namespace {
@@ -24,12 +23,6 @@ QByteArray windows1251(const QString& text) {
         else
             bytes += char(u);
     }
-    return bytes;
-}
-
-QByteArray utf16le(const QString& text) {
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const QChar c : text) bytes += char(c.unicode() & 0xFF), bytes += char(c.unicode() >> 8);
     return bytes;
 }
 
@@ -70,7 +63,8 @@ TEST(ReadImportSource, ReadsTheFilesPeopleHave) {
            {"Клиенты", "VIP"}}}},
         {"Excel 'Unicode text': UTF-16LE with tabs",
          "список.txt",
-         utf16le("ФИО\tМобильный\tГруппа\r\nСидоров Иван\t89161112233\tОпт\r\n"),
+         "\xFF\xFE" +
+             utf16(QStringLiteral("ФИО\tМобильный\tГруппа\r\nСидоров Иван\t89161112233\tОпт\r\n")),
          TextEncoding::Utf16LE,
          ImportFormat::Table,
          {{2, "Сидоров Иван", {"89161112233"}, {"Опт"}}}},

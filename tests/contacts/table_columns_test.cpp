@@ -6,24 +6,13 @@
 
 #include "contacts/core/phone_number.h"
 #include "contacts/core/text_encoding.h"
-#include "import_printers.h"
+#include "import_fixture.h"
 
 namespace pelikon {
 namespace {
 
 Table table(const char* utf8) {
     return readTable(QString::fromUtf8(utf8));
-}
-
-QStringList list(std::initializer_list<const char*> utf8) {
-    QStringList result;
-    for (const char* item : utf8) result.append(QString::fromUtf8(item));
-    return result;
-}
-
-ImportRecord record(int line, const char* name, std::initializer_list<const char*> phones,
-                    std::initializer_list<const char*> groups = {}) {
-    return {line, QString::fromUtf8(name), list(phones), list(groups)};
 }
 
 TableColumns columns(bool header, std::vector<int> names, std::vector<int> phones, int group = -1) {
@@ -137,11 +126,11 @@ TEST(TableRecords, ReadsEachRowAfterTheHeaderByItsColumns) {
     const TableColumns guessed = guessColumns(t);
     EXPECT_EQ(guessed, columns(true, {1, 0}, {2, 3}, 4));
     const std::vector<ImportRecord> expected = {
-        record(2, "Иван Петров", {"+79161234567", "8 495 123-45-67"}, {"Друзья"}),
-        record(6, "Анна", {"+7 903 111 22 33", "8 905 000 00 00"}, {"Работа", "Друзья"}),
-        record(7, "Сидоров", {}),
-        record(8, "", {}, {"Родные"}),
-        record(9, "Олег Кузнецов", {}),
+        person(2, "Иван Петров", {"+79161234567", "8 495 123-45-67"}, {"Друзья"}),
+        person(6, "Анна", {"+7 903 111 22 33", "8 905 000 00 00"}, {"Работа", "Друзья"}),
+        person(7, "Сидоров", {}),
+        person(8, "", {}, {"Родные"}),
+        person(9, "Олег Кузнецов", {}),
     };
     EXPECT_EQ(tableRecords(t, guessed), expected);
 }
@@ -149,9 +138,9 @@ TEST(TableRecords, ReadsEachRowAfterTheHeaderByItsColumns) {
 TEST(TableRecords, TakesTheFirstRowWhenThereIsNoHeaderAndSkipsMissingColumns) {
     const Table t = table("  Иван Петров  ;79161234567\n'=Бонд;'-1\n'Бэха';8 916 000 00 00\n");
     const std::vector<ImportRecord> expected = {
-        record(1, "Иван Петров", {"79161234567"}),
-        record(2, "=Бонд", {"-1"}),  // the apostrophe before a formula sign goes
-        record(3, "'Бэха'", {"8 916 000 00 00"}),
+        person(1, "Иван Петров", {"79161234567"}),
+        person(2, "=Бонд", {"-1"}),  // the apostrophe before a formula sign goes
+        person(3, "'Бэха'", {"8 916 000 00 00"}),
     };
     EXPECT_EQ(tableRecords(t, columns(false, {0}, {1})), expected);
     // Columns past a row's end read as empty.
@@ -171,8 +160,8 @@ TEST(TableRecords, ReadsAWindows1251ExcelFileEndToEnd) {
     ASSERT_EQ(t.separator, QChar(u';'));
     const std::vector<ImportRecord> records = tableRecords(t, guessColumns(t));
     const std::vector<ImportRecord> expected = {
-        record(2, "Иван Петров", {"8 (916) 123-45-67"}, {"Друзья"}),
-        record(3, "Анна; бухгалтерия", {"9031112233"}),
+        person(2, "Иван Петров", {"8 (916) 123-45-67"}, {"Друзья"}),
+        person(3, "Анна; бухгалтерия", {"9031112233"}),
     };
     ASSERT_EQ(records, expected);
     EXPECT_EQ(normalisePhone(records[0].phones[0]).digits, QStringLiteral("79161234567"));

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <vector>
 
+#include "import_fixture.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
@@ -19,15 +20,6 @@ const QByteArray kLineUtf8 = kLine.toUtf8();
 const QByteArray kLine1251("\xC8\xE2\xE0\xED;79161234567\r\n");
 const QByteArray kLineKoi8("\xE9\xD7\xC1\xCE;79161234567\r\n");
 const QByteArray kLine866("\x88\xA2\xA0\xAD;79161234567\r\n");
-
-QByteArray utf16(const QString& text, bool littleEndian) {
-    QByteArray bytes;
-    for (QChar c : text) {
-        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
-        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
-    }
-    return bytes;
-}
 
 TEST(ImportEncodings, ListsEachEncodingOnceUnderItsCommonName) {
     const std::vector<TextEncoding> expected = {TextEncoding::Utf8,    TextEncoding::Windows1251,

@@ -3,21 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "import_printers.h"
+#include "import_fixture.h"
 
 namespace pelikon {
 namespace {
-
-QStringList list(std::initializer_list<const char*> utf8) {
-    QStringList result;
-    for (const char* item : utf8) result.append(QString::fromUtf8(item));
-    return result;
-}
-
-ImportRecord person(int line, const char* name, std::initializer_list<const char*> phones,
-                    std::initializer_list<const char*> groups = {}) {
-    return {line, QString::fromUtf8(name), list(phones), list(groups)};
-}
 
 std::vector<ImportRecord> read(const QByteArray& bytes,
                                TextEncoding encoding = TextEncoding::Utf8) {
@@ -25,10 +14,7 @@ std::vector<ImportRecord> read(const QByteArray& bytes,
 }
 
 QByteArray utf16LE(const QByteArray& utf8) {
-    QByteArray bytes;
-    for (QChar c : QString::fromUtf8(utf8))
-        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    return bytes;
+    return utf16(QString::fromUtf8(utf8));
 }
 
 TEST(LooksLikeVCard, SeesTheFirstCardBehindMarksAndBlankLines) {

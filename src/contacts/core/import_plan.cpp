@@ -97,6 +97,18 @@ QString oneLine(const QString& name) {
 
 }  // namespace
 
+ImportTarget importTargetNamed(const std::vector<ContactRow>& book, const QString& name,
+                               bool fileGroups) {
+    ImportTarget target;
+    target.newGroup = name.left(kContactNameLength);
+    target.fileGroups = fileGroups;
+    const auto group = std::find_if(book.begin(), book.end(), [&](const ContactRow& row) {
+        return row.kod == 0 && row.name == target.newGroup;
+    });
+    if (group != book.end()) target.groupId = group->id;
+    return target;
+}
+
 QString displayedPhone(const QString& digits) {
     return digits.isEmpty() ? QString() : u'+' + digits;
 }

@@ -19,6 +19,11 @@ struct ImportTarget {
     bool fileGroups = true;  // a person the file puts in groups goes into those groups instead
 };
 
+// The group the user names for an import: the book's first group of exactly that name (cut to
+// what the book keeps), else a new group of it.
+ImportTarget importTargetNamed(const std::vector<ContactRow>& book, const QString& name,
+                               bool fileGroups = true);
+
 enum class RowVerdict { New, Duplicate, Skipped };
 
 // One contact the import would store, or the reason it does not.

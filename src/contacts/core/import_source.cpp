@@ -128,11 +128,12 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
         if (first && source.columns.header) continue;
         if (!tableRecord(row, source.columns, record)) continue;
         if (!record.groups.isEmpty() && groupLists.size() < kSharedGroupLists) {
-            const auto shared = groupLists.constFind(record.groups.join(u'\n'));
+            const QString key = record.groups.join(u'\n');
+            const auto shared = groupLists.constFind(key);
             if (shared != groupLists.constEnd())
                 record.groups = *shared;
             else
-                groupLists.insert(record.groups.join(u'\n'), record.groups);
+                groupLists.insert(key, record.groups);
         }
         source.records.push_back(std::move(record));
     }

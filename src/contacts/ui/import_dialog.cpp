@@ -215,16 +215,10 @@ void ContactImportDialog::showColumns() {
 }
 
 ImportTarget ContactImportDialog::target() const {
-    ImportTarget target;
-    const QString text = group_->currentText().trimmed().left(kContactNameLength);
-    const int existing = group_->findText(text, Qt::MatchExactly);
-    if (existing >= 0)
-        target.groupId = group_->itemData(existing).toInt();
-    else
-        target.newGroup = text;
-    // Hidden when the file names no groups, where it changes nothing.
-    target.fileGroups = fileGroups_->isChecked();
-    return target;
+    const auto snapshot = book_.snapshot();
+    // The box for the file's groups is hidden when the file names none; then it changes nothing.
+    return importTargetNamed(snapshot ? snapshot->rows() : std::vector<ContactRow>{},
+                             group_->currentText().trimmed(), fileGroups_->isChecked());
 }
 
 void ContactImportDialog::replan() {
@@ -237,7 +231,8 @@ void ContactImportDialog::replan() {
 }
 
 void ContactImportDialog::showPlan() {
-    const bool noGroup = target().groupId == 0 && target().newGroup.isEmpty();
+    const ImportTarget chosen = target();
+    const bool noGroup = chosen.groupId == 0 && chosen.newGroup.isEmpty();
     if (!source_.problem.isEmpty())
         summary_->setText(source_.problem);
     else if (noGroup)
