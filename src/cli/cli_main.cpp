@@ -21,12 +21,8 @@ struct Command {
     int (*run)(Run&);
 };
 
-int sendWithoutText(Run&) {
-    return kFailed;  // never called: send is dispatched with its text
-}
-
 const Command kCommands[] = {
-    {"send", nullptr, "отправить SMS группе, контакту или на номера", &sendWithoutText},
+    {"send", nullptr, "отправить SMS группе, контакту или на номера", &sendCommand},
     {"balance", nullptr, "баланс учётной записи", &balanceCommand},
     {"senders", nullptr, "имена отправителя, которые предлагает шлюз", &sendersCommand},
     {"contacts", "list", "контакты книги", &contactsListCommand},
@@ -197,31 +193,16 @@ int runCommand(int argc, char* argv[]) {
     session.databasePath = parser.value(QStringLiteral("database"));
     session.demo = parser.isSet(QStringLiteral("demo"));
     try {
-        // Standard input is read once: the password's line first, then a message's text.
-        const bool send = QLatin1String(command->name) == QLatin1String("send");
-        const bool textFromInput = send && !parser.isSet(QStringLiteral("text")) &&
-                                   !parser.isSet(QStringLiteral("template"));
-        QByteArray input;
-        if (parser.isSet(QStringLiteral("password-stdin")) || textFromInput)
-            input = readStandardInput();
+        // Standard input is read once: the password's line first, the rest kept for a
+        // message's text or a file to import.
+        std::optional<QByteArray> input;
         if (parser.isSet(QStringLiteral("password-stdin"))) {
-            const qsizetype end = input.indexOf('\n');
-            session.password = QString::fromUtf8(end < 0 ? input : input.left(end)).remove(u'\r');
-            input = end < 0 ? QByteArray() : input.mid(end + 1);
+            input = readStandardInput();
+            const qsizetype end = input->indexOf('\n');
+            session.password = QString::fromUtf8(end < 0 ? *input : input->left(end)).remove(u'\r');
+            input = end < 0 ? QByteArray() : input->mid(end + 1);
         }
-        Run run(parser, Output(parser.isSet(QStringLiteral("json"))), session);
-        if (send) {
-            if (parser.isSet(QStringLiteral("text")) && parser.isSet(QStringLiteral("template")))
-                throw Failure{kUsage, QStringLiteral("Укажите текст или шаблон, но не оба.")};
-            QString text =
-                textFromInput ? QString::fromUtf8(input) : parser.value(QStringLiteral("text"));
-            if (parser.isSet(QStringLiteral("template")))
-                text = templateText(run, parser.value(QStringLiteral("template")));
-            // "echo TEXT |" ends the text with a line break the user did not write.
-            if (textFromInput && text.endsWith(u'\n'))
-                text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-            return sendCommand(run, text);
-        }
+        Run run(parser, Output(parser.isSet(QStringLiteral("json"))), session, std::move(input));
         return command->run(run);
     } catch (const Failure& failure) {
         if (!failure.text.isEmpty()) report(failure.text);

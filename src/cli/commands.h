@@ -2,18 +2,27 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <optional>
 
 #include "cli/output.h"
 #include "cli/session.h"
 
 namespace pelikon::cli {
 
+// The whole of standard input, as bytes.
+QByteArray readStandardInput();
+
 // One command's run: its parsed options, where its results go, and the session it works in
 // (made on first use, so that a usage error opens nothing).
 class Run {
   public:
-    Run(const QCommandLineParser& parser, Output output, Session::Options session)
-        : parser_(parser), output_(output), sessionOptions_(std::move(session)) {}
+    // `input`: what is left of standard input once the password's line was read from it.
+    Run(const QCommandLineParser& parser, Output output, Session::Options session,
+        std::optional<QByteArray> input)
+        : parser_(parser),
+          output_(output),
+          sessionOptions_(std::move(session)),
+          input_(std::move(input)) {}
 
     const QCommandLineParser& options() const { return parser_; }
     const Output& out() const { return output_; }
@@ -22,26 +31,27 @@ class Run {
         return *session_;
     }
 
+    // Standard input (after the password's line), read once when first asked for.
+    const QByteArray& standardInput() {
+        if (!input_) input_ = readStandardInput();
+        return *input_;
+    }
+
   private:
     const QCommandLineParser& parser_;
     Output output_;
     Session::Options sessionOptions_;
     std::unique_ptr<Session> session_;
+    std::optional<QByteArray> input_;
 };
 
 // Each returns the exit status or raises Failure.
 int balanceCommand(Run& run);
 int sendersCommand(Run& run);
-int sendCommand(Run& run, const QString& typed);
+int sendCommand(Run& run);
 int contactsListCommand(Run& run);
 int contactsImportCommand(Run& run);
 int contactsExportCommand(Run& run);
 int historyCommand(Run& run);
-
-// The text saved under the template `name`; Failure when there is none.
-QString templateText(Run& run, const QString& name);
-
-// The whole of standard input, as UTF-8 text.
-QByteArray readStandardInput();
 
 }  // namespace pelikon::cli

@@ -58,8 +58,8 @@ QString verdictName(RowVerdict verdict) {
     return {};
 }
 
-QByteArray readFile(const QString& path) {
-    if (path == kStandardStream) return readStandardInput();
+QByteArray readFile(Run& run, const QString& path) {
+    if (path == kStandardStream) return run.standardInput();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure{
@@ -100,7 +100,7 @@ int contactsImportCommand(Run& run) {
             throw Failure{kUsage, QStringLiteral("Неизвестная кодировка «%1».")
                                       .arg(run.options().value(QStringLiteral("encoding")))};
     }
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = readFile(run, path);
     const ImportSource source = readImportSource(bytes, path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 

@@ -94,15 +94,31 @@ int statusOf(SendOutcome::Kind kind) {
     return kFailed;
 }
 
-}  // namespace
-
 QString templateText(Run& run, const QString& name) {
     for (const MessageTemplate& saved : run.session().book().templates())
         if (saved.name == name) return saved.text;
     throw Failure{kBadInput, QStringLiteral("Нет шаблона «%1».").arg(name)};
 }
 
-int sendCommand(Run& run, const QString& typed) {
+// The text to send: given, saved as a template, or else standard input.
+QString typedText(Run& run) {
+    const QCommandLineParser& options = run.options();
+    const bool given = options.isSet(QStringLiteral("text"));
+    const bool saved = options.isSet(QStringLiteral("template"));
+    if (given && saved)
+        throw Failure{kUsage, QStringLiteral("Укажите текст или шаблон, но не оба.")};
+    if (given) return options.value(QStringLiteral("text"));
+    if (saved) return templateText(run, options.value(QStringLiteral("template")));
+    QString text = QString::fromUtf8(run.standardInput());
+    // "echo TEXT |" ends the text with a line break the user did not write.
+    if (text.endsWith(u'\n')) text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    return text;
+}
+
+}  // namespace
+
+int sendCommand(Run& run) {
+    const QString typed = typedText(run);
     const Recipients recipients = chosenRecipients(run);
     Session& session = run.session();
     const int balance = session.signIn();
