@@ -10,6 +10,13 @@ namespace pelikon {
 class ContactBook;
 struct ContactRow;
 
+// One person a message goes to: the number as the book keeps it and the contact's name (empty
+// when the number was typed rather than taken from the book).
+struct Recipient {
+    QString number;
+    QString name;
+};
+
 // Who a message goes to, as the send dialog shows and sends it.
 struct Recipients {
     bool group = false;
@@ -18,6 +25,8 @@ struct Recipients {
     // Each recipient's number followed by ",", in table order; empty for an empty group.
     QString numbers;
     int count = 0;
+    // The same recipients one by one, in the same order, for messages filled per person.
+    std::vector<Recipient> people;
 };
 
 // The recipients of the contact book's current row: a contact is one recipient, a group is
