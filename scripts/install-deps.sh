@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6test6 libqt6sql6-sqlite qtkeychain-qt6-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev
+  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon
   adwaita-icon-theme hicolor-icon-theme

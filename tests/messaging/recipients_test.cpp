@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "contacts/book_fixture.h"
+#include "contacts/core/contact_snapshot.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
 namespace {
+
+// Each recipient as "NAME TEL", to compare whole lists at once.
+QStringList listed(const std::vector<Recipient>& people) {
+    QStringList list;
+    for (const Recipient& person : people) list << person.name + u' ' + person.number;
+    return list;
+}
 
 class RecipientsTest : public test::BookTest {
   protected:
@@ -33,17 +41,45 @@ TEST_F(RecipientsTest, AContactOrEveryContactOfAGroupInTableOrder) {
         QString caption;
         QString numbers;
         int count;
+        QStringList people;
     };
     const Case cases[] = {
-        {"contact", ivan, false, QStringLiteral("Иван (+79001112233)"),
-         QStringLiteral("79001112233,"), 1},
-        {"group", friends, true, QStringLiteral("Группа : Друзья (контактов 3)"),
-         QStringLiteral("79001112233,79004445566,79007778899,"), 3},
-        {"one contact", work, true, QStringLiteral("Группа : Работа (контактов 1)"),
-         QStringLiteral("79005556677,"), 1},
-        {"empty group", empty, true, QStringLiteral("Группа : Пустая (контактов 0)"), QString(), 0},
-        {"general group", generalGroup(), true, QStringLiteral("Группа : Общая (контактов 0)"),
-         QString(), 0},
+        {"contact",
+         ivan,
+         false,
+         QStringLiteral("Иван (+79001112233)"),
+         QStringLiteral("79001112233,"),
+         1,
+         {QStringLiteral("Иван 79001112233")}},
+        {"group",
+         friends,
+         true,
+         QStringLiteral("Группа : Друзья (контактов 3)"),
+         QStringLiteral("79001112233,79004445566,79007778899,"),
+         3,
+         {QStringLiteral("Иван 79001112233"), QStringLiteral("Пётр 79004445566"),
+          QStringLiteral("Анна 79007778899")}},
+        {"one contact",
+         work,
+         true,
+         QStringLiteral("Группа : Работа (контактов 1)"),
+         QStringLiteral("79005556677,"),
+         1,
+         {QStringLiteral("Начальник 79005556677")}},
+        {"empty group",
+         empty,
+         true,
+         QStringLiteral("Группа : Пустая (контактов 0)"),
+         QString(),
+         0,
+         {}},
+        {"general group",
+         generalGroup(),
+         true,
+         QStringLiteral("Группа : Общая (контактов 0)"),
+         QString(),
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,7 +90,46 @@ TEST_F(RecipientsTest, AContactOrEveryContactOfAGroupInTableOrder) {
         EXPECT_EQ(recipients->caption, c.caption);
         EXPECT_EQ(recipients->numbers, c.numbers);
         EXPECT_EQ(recipients->count, c.count);
+        EXPECT_EQ(listed(recipients->people), c.people);
         EXPECT_TRUE(book.filter().isEmpty());
+    }
+}
+
+// The command line finds the same recipients among the rows, with the same people, and typed
+// numbers come without names.
+TEST_F(RecipientsTest, TheCommandLineNamesThePeopleTheDialogWould) {
+    const std::vector<ContactRow> rows = book.snapshot()->rows();
+    struct Case {
+        const char* what;
+        RecipientLookup lookup;
+        QString caption;
+        QStringList people;
+    };
+    const Case cases[] = {
+        {"group",
+         recipientsOfGroup(rows, QStringLiteral("Друзья")),
+         QStringLiteral("Группа : Друзья (контактов 3)"),
+         {QStringLiteral("Иван 79001112233"), QStringLiteral("Пётр 79004445566"),
+          QStringLiteral("Анна 79007778899")}},
+        {"contact",
+         recipientsOfContact(rows, QStringLiteral("Пётр")),
+         QStringLiteral("Пётр (+79004445566)"),
+         {QStringLiteral("Пётр 79004445566")}},
+        {"numbers",
+         recipientsOfNumbers({QStringLiteral("8 916 123-45-67"), QStringLiteral("9031112233")}),
+         QStringLiteral("Номера : 2"),
+         {QStringLiteral(" 79161234567"), QStringLiteral(" 79031112233")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.lookup.recipients.has_value()) << c.lookup.problem.toStdString();
+        const Recipients& recipients = *c.lookup.recipients;
+        EXPECT_EQ(recipients.caption, c.caption);
+        EXPECT_EQ(listed(recipients.people), c.people);
+        EXPECT_EQ(recipients.count, int(recipients.people.size()));
+        QString numbers;
+        for (const Recipient& person : recipients.people) numbers += person.number + u',';
+        EXPECT_EQ(recipients.numbers, numbers);
     }
 }
 

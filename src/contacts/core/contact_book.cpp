@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "contacts/core/book_error.h"
+#include "contacts/core/book_sql.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/contacts_log.h"
 #include "contacts/core/history_time.h"
@@ -29,35 +30,9 @@ namespace {
 const QString kGeneralGroup = QStringLiteral("Общая");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// The engine's own words when it has them; Qt's wording otherwise (driver missing and the like).
-QString engineText(const QSqlError& error) {
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
-}
-
 QString connectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("pelikon-contact-book-%1").arg(++counter);
-}
-
-// Runs a statement that returns no rows; values only ever travel as parameters.
-// Returns the id of the row an INSERT made (invalid for other statements).
-QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {}) {
-    QSqlQuery query(db);
-    if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
-    for (const QVariant& value : params) query.addBindValue(value);
-    if (!query.exec()) throw BookError(engineText(query.lastError()));
-    return query.lastInsertId();
-}
-
-// At most `limit` UTF-16 units of `text`, never half a character: a surrogate pair that the
-// limit would split goes whole, or the engine would store a broken character (an emoji in a
-// group's name lands in the recipient label).
-QString cutAtCharacter(const QString& text, int limit) {
-    if (text.size() <= limit) return text;
-    QString cut = text.left(limit);
-    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
-    return cut;
 }
 
 std::shared_ptr<const ContactSnapshot> readSnapshot(QSqlDatabase& db) {
@@ -287,6 +262,23 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
         {QStringLiteral("CREATE TABLE templates (id INTEGER PRIMARY KEY AUTOINCREMENT,"
                         " name TEXT NOT NULL UNIQUE CHECK(length(name) BETWEEN 1 AND 255),"
                         " body TEXT NOT NULL)")},
+        // 2: messages to send later. A message is one request to the gateway, or one per
+        // recipient when its text is filled per person; each request keeps its own state, so
+        // what was sent is never sent again. `due` is the local time the user chose with its
+        // UTC offset, `due_utc` the same moment for comparing.
+        {QStringLiteral("CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " due TEXT NOT NULL, due_utc INTEGER NOT NULL,"
+                        " caption TEXT NOT NULL, grp INTEGER NOT NULL,"
+                        " numbers TEXT NOT NULL, names TEXT NOT NULL,"
+                        " typed TEXT NOT NULL, translit INTEGER NOT NULL, sender TEXT NOT NULL,"
+                        " sms_total INTEGER NOT NULL, state TEXT NOT NULL,"
+                        " reason TEXT NOT NULL DEFAULT '', retries INTEGER NOT NULL DEFAULT 0,"
+                        " retry_utc INTEGER)"),
+         QStringLiteral("CREATE TABLE outbox_parts (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " entry INTEGER NOT NULL, seq INTEGER NOT NULL,"
+                        " caption TEXT NOT NULL, numbers TEXT NOT NULL, message TEXT NOT NULL,"
+                        " sms_count INTEGER NOT NULL, state TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX outbox_parts_entry ON outbox_parts (entry, seq)")},
     };
     return upgrades;
 }
@@ -461,6 +453,11 @@ QStringList ContactBook::collectGroupNumbers(int groupId) {
     return numbers;
 }
 
+QSqlDatabase ContactBook::database() const {
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    return d->db();
+}
+
 std::shared_ptr<const ContactSnapshot> ContactBook::snapshot() const {
     return d->snapshot;
 }
@@ -609,9 +606,9 @@ std::vector<HistoryEntry> ContactBook::readHistory(const HistoryFilter& filter) 
 }
 
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {
-    execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
-            {cutAtCharacter(recipients, kHistoryRecipientLength),
-             cutAtCharacter(text, kHistoryTextLength)});
+    if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
+    QSqlDatabase db = d->db();
+    insertHistoryRow(db, recipients, text);
 }
 
 void ContactBook::reopenContacts() {

@@ -14,6 +14,7 @@
 #include "contacts/core/book_error.h"
 
 class QAbstractItemModel;
+class QSqlDatabase;
 
 namespace pelikon {
 
@@ -168,6 +169,11 @@ class ContactBook : public QObject {
     void currentChanged();
 
   private:
+    friend class Outbox;
+    // The open book's connection, for the other stores of this library that keep their rows in
+    // the book. Raises BookError when the book is not open.
+    QSqlDatabase database() const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

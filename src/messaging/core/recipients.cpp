@@ -1,34 +1,52 @@
 #include "messaging/core/recipients.h"
 
 #include "contacts/core/contact_book.h"
+#include "contacts/core/contact_snapshot.h"
 #include "contacts/core/phone_number.h"
 
 namespace pelikon {
 namespace {
 
-Recipients ofGroup(const QString& name, const QStringList& numbers) {
+Recipients ofGroup(const QString& name, std::vector<Recipient> people) {
     Recipients recipients;
     recipients.group = true;
-    recipients.count = int(numbers.size());
+    recipients.count = int(people.size());
     recipients.caption =
         QStringLiteral("Группа : %1 (контактов %2)").arg(name, QString::number(recipients.count));
-    for (const QString& number : numbers) recipients.numbers += number + u',';
+    for (const Recipient& person : people) recipients.numbers += person.number + u',';
+    recipients.people = std::move(people);
     return recipients;
 }
 
 Recipients ofContact(const ContactRow& row) {
-    return {false, row.name + QStringLiteral(" (+") + row.tel + u')', row.tel + u',', 1};
+    return {false, contactCaption(row.name, row.tel), row.tel + u',', 1, {{row.tel, row.name}}};
 }
 
 }  // namespace
+
+QString contactCaption(const QString& name, const QString& tel) {
+    return name + QStringLiteral(" (+") + tel + u')';
+}
 
 std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book) {
     // The row is read before the group's contacts move the cursor away from it.
     const std::optional<ContactRow> row = book.current();
     if (!row) return std::nullopt;
 
-    if (row->kod == 0) return ofGroup(row->name, book.collectGroupNumbers(row->id));
-    return ofContact(*row);
+    if (row->kod != 0) return ofContact(*row);
+
+    // The numbers come from the cursor's walk; the names from the snapshot it walks over, whose
+    // rows under the group are the same rows in the same table order.
+    const std::shared_ptr<const ContactSnapshot> snapshot = book.snapshot();
+    const QStringList numbers = book.collectGroupNumbers(row->id);
+    const std::span<const int> under = snapshot->rowsUnder(row->id);
+    const bool named = qsizetype(under.size()) == numbers.size();
+    std::vector<Recipient> people;
+    people.reserve(std::size_t(numbers.size()));
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        people.push_back(
+            {numbers.at(i), named ? snapshot->at(under[std::size_t(i)]).name : QString()});
+    return ofGroup(row->name, std::move(people));
 }
 
 RecipientLookup recipientsOfGroup(const std::vector<ContactRow>& rows, const QString& name) {
@@ -40,12 +58,12 @@ RecipientLookup recipientsOfGroup(const std::vector<ContactRow>& rows, const QSt
     }
     if (!group) return {std::nullopt, QStringLiteral("В книге нет группы «%1».").arg(name)};
     // The group's contacts in table order, as the cursor collects them for the dialog.
-    QStringList numbers;
+    std::vector<Recipient> people;
     for (const ContactRow& row : rows)
-        if (row.kod == group->id) numbers.append(row.tel);
-    if (numbers.isEmpty())
+        if (row.kod == group->id) people.push_back({row.tel, row.name});
+    if (people.empty())
         return {std::nullopt, QStringLiteral("В группе «%1» нет контактов.").arg(name)};
-    return {ofGroup(name, numbers), {}};
+    return {ofGroup(name, std::move(people)), {}};
 }
 
 RecipientLookup recipientsOfContact(const std::vector<ContactRow>& rows, const QString& name) {
@@ -67,6 +85,7 @@ RecipientLookup recipientsOfNumbers(const QStringList& written) {
             return {std::nullopt,
                     QStringLiteral("«%1»: %2.").arg(number, phoneProblemText(phone.problem))};
         recipients.numbers += phone.digits + u',';
+        recipients.people.push_back({phone.digits, {}});
         ++recipients.count;
         recipients.caption = u'+' + phone.digits;
     }

@@ -29,6 +29,9 @@ struct Recipients {
     std::vector<Recipient> people;
 };
 
+// A contact's caption, "NAME (+TEL)", as the send dialog and the history show one recipient.
+QString contactCaption(const QString& name, const QString& tel);
+
 // The recipients of the contact book's current row: a contact is one recipient, a group is
 // every contact of it, collected through the book's cursor (so the cursor moves, see
 // ContactBook::collectGroupNumbers). Nothing when the book has no current row.

@@ -1,0 +1,49 @@
+#include "contacts/core/book_sql.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "contacts/core/book_error.h"
+#include "contacts/core/contact_book.h"
+
+namespace pelikon {
+
+QString engineText(const QSqlError& error) {
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
+QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
+    for (const QVariant& value : params) query.addBindValue(value);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    return query.lastInsertId();
+}
+
+QString cutAtCharacter(const QString& text, int limit) {
+    if (text.size() <= limit) return text;
+    QString cut = text.left(limit);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
+void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text) {
+    run(db, QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
+        {cutAtCharacter(recipients, kHistoryRecipientLength),
+         cutAtCharacter(text, kHistoryTextLength)});
+}
+
+void inTransaction(QSqlDatabase& db, const std::function<void()>& body) {
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    try {
+        body();
+        if (!db.commit()) throw BookError(engineText(db.lastError()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+}  // namespace pelikon

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+class QSqlDatabase;
+class QSqlError;
+
+namespace pelikon {
+
+// The book's statement helpers, shared by the classes of this library that keep their rows in
+// the book; nothing outside contacts/core runs SQL.
+
+// The engine's own words when it has them; Qt's wording otherwise (driver missing and the like).
+QString engineText(const QSqlError& error);
+
+// Runs a statement that returns no rows; values only ever travel as parameters.
+// Returns the id of the row an INSERT made (invalid for other statements).
+QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {});
+
+// At most `limit` UTF-16 units of `text`, never half a character: a surrogate pair that the
+// limit would split goes whole, or the engine would store a broken character (an emoji in a
+// group's name lands in the recipient label).
+QString cutAtCharacter(const QString& text, int limit);
+
+// Adds a history row (recipient label and text cut to what the history keeps); the engine
+// stamps the date and time.
+void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text);
+
+// Runs `body` in one transaction: committed when it returns, rolled back when it throws (the
+// exception goes on). Engine failures raise BookError.
+void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
+
+}  // namespace pelikon

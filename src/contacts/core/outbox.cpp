@@ -1,0 +1,364 @@
+#include "contacts/core/outbox.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include "contacts/core/book_error.h"
+#include "contacts/core/book_sql.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/contacts_log.h"
+
+namespace pelikon {
+namespace {
+
+struct StateName {
+    OutboxState state;
+    const char* name;
+};
+constexpr StateName kStates[] = {
+    {OutboxState::Waiting, "waiting"}, {OutboxState::Sending, "sending"},
+    {OutboxState::Sent, "sent"},       {OutboxState::Unknown, "unknown"},
+    {OutboxState::Refused, "refused"}, {OutboxState::Overdue, "overdue"},
+};
+
+// A state written by a later Pelikon is one this one does not know: it is left for the user.
+OutboxState stateNamed(const QString& name) {
+    for (const StateName& known : kStates)
+        if (name == QLatin1String(known.name)) return known.state;
+    return OutboxState::Refused;
+}
+
+// Names travel in one column; a contact's name never holds a line break (the book's windows
+// take one line), and an empty name stays empty.
+QString joinNames(const QStringList& names) {
+    return names.join(u'\n');
+}
+QStringList splitNames(const QString& joined, qsizetype count) {
+    QStringList names = joined.split(u'\n');
+    names.resize(count);
+    return names;
+}
+
+QDateTime readDue(const QString& text, qint64 utc) {
+    // The text keeps the offset the user's clock had for that day; should it not read back
+    // (edited by hand), the moment itself still does.
+    const QDateTime due = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return due.isValid() ? due : QDateTime::fromMSecsSinceEpoch(utc, QTimeZone::systemTimeZone());
+}
+
+// The due time as written: local time with its offset to UTC, seconds included.
+QString writeDue(const QDateTime& due) {
+    return due.toOffsetFromUtc(due.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
+    for (const QVariant& value : params) query.addBindValue(value);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    return query.numRowsAffected();
+}
+
+std::vector<OutboxPart> readParts(QSqlDatabase& db, int entryId) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT id, caption, numbers, message, sms_count, state"
+                                      " FROM outbox_parts WHERE entry = ? ORDER BY seq, id")))
+        throw BookError(engineText(query.lastError()));
+    query.addBindValue(entryId);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    std::vector<OutboxPart> parts;
+    while (query.next())
+        parts.push_back({query.value(0).toInt(), query.value(1).toString(),
+                         query.value(2).toString(), query.value(3).toString(),
+                         query.value(4).toLongLong(), stateNamed(query.value(5).toString())});
+    return parts;
+}
+
+std::vector<OutboxEntry> readEntries(QSqlDatabase& db, const QString& where,
+                                     const QVariantList& params) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT id, due, due_utc, caption, grp, numbers, names,"
+                                      " typed, translit, sender, sms_total, state, reason,"
+                                      " retries, retry_utc FROM outbox ") +
+                       where + QStringLiteral(" ORDER BY due_utc, id")))
+        throw BookError(engineText(query.lastError()));
+    for (const QVariant& value : params) query.addBindValue(value);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    std::vector<OutboxEntry> entries;
+    while (query.next()) {
+        OutboxEntry entry;
+        entry.id = query.value(0).toInt();
+        entry.due = readDue(query.value(1).toString(), query.value(2).toLongLong());
+        entry.caption = query.value(3).toString();
+        entry.group = query.value(4).toBool();
+        entry.numbers = query.value(5).toString().split(u',', Qt::SkipEmptyParts);
+        entry.names = splitNames(query.value(6).toString(), entry.numbers.size());
+        entry.typed = query.value(7).toString();
+        entry.translit = query.value(8).toBool();
+        entry.sender = query.value(9).toString();
+        entry.smsTotal = query.value(10).toLongLong();
+        entry.state = stateNamed(query.value(11).toString());
+        entry.reason = query.value(12).toString();
+        entry.retries = query.value(13).toInt();
+        if (!query.value(14).isNull())
+            entry.retryAt = QDateTime::fromMSecsSinceEpoch(query.value(14).toLongLong(), Qt::UTC);
+        entries.push_back(std::move(entry));
+    }
+    for (OutboxEntry& entry : entries) entry.parts = readParts(db, entry.id);
+    return entries;
+}
+
+void insertParts(QSqlDatabase& db, int entryId, const std::vector<OutboxPart>& parts) {
+    int seq = 0;
+    for (const OutboxPart& part : parts)
+        run(db,
+            QStringLiteral("INSERT INTO outbox_parts (entry, seq, caption, numbers, message,"
+                           " sms_count, state) VALUES (?, ?, ?, ?, ?, ?, 'waiting')"),
+            {entryId, seq++, part.caption, part.numbers, part.message, part.smsCount});
+}
+
+}  // namespace
+
+bool OutboxEntry::anySent() const {
+    for (const OutboxPart& part : parts)
+        if (part.state == OutboxState::Sent) return true;
+    return false;
+}
+
+Outbox::Outbox(ContactBook& book) : book_(book) {}
+
+int Outbox::add(const OutboxEntry& entry) {
+    if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
+    QSqlDatabase db = book_.database();
+    int id = 0;
+    inTransaction(db, [&] {
+        id = run(db,
+                 QStringLiteral("INSERT INTO outbox (due, due_utc, caption, grp, numbers, names,"
+                                " typed, translit, sender, sms_total, state)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'waiting')"),
+                 {writeDue(entry.due), entry.due.toMSecsSinceEpoch(), entry.caption,
+                  int(entry.group), entry.numbers.join(u',') + u',', joinNames(entry.names),
+                  entry.typed, int(entry.translit), entry.sender, entry.smsTotal})
+                 .toInt();
+        insertParts(db, id, entry.parts);
+    });
+    qCDebug(lcContacts) << "outbox: message" << id << "added with" << entry.parts.size()
+                        << "requests";
+    return id;
+}
+
+std::vector<OutboxEntry> Outbox::entries(bool withSent) const {
+    QSqlDatabase db = book_.database();
+    return withSent ? readEntries(db, {}, {})
+                    : readEntries(db, QStringLiteral("WHERE state <> 'sent'"), {});
+}
+
+std::optional<OutboxEntry> Outbox::entry(int id) const {
+    QSqlDatabase db = book_.database();
+    std::vector<OutboxEntry> found = readEntries(db, QStringLiteral("WHERE id = ?"), {id});
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+bool Outbox::cancel(int id) {
+    QSqlDatabase db = book_.database();
+    bool removed = false;
+    inTransaction(db, [&] {
+        removed =
+            changedRows(db,
+                        QStringLiteral("DELETE FROM outbox WHERE id = ? AND state <> 'sending'"
+                                       " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
+                                       " entry = outbox.id AND state = 'sending')"),
+                        {id}) == 1;
+        if (removed) run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {id});
+    });
+    return removed;
+}
+
+bool Outbox::replace(const OutboxEntry& entry) {
+    if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
+    QSqlDatabase db = book_.database();
+    bool replaced = false;
+    inTransaction(db, [&] {
+        replaced =
+            changedRows(db,
+                        QStringLiteral("UPDATE outbox SET due = ?, due_utc = ?, typed = ?,"
+                                       " translit = ?, sms_total = ?, state = 'waiting',"
+                                       " reason = '', retries = 0, retry_utc = NULL"
+                                       " WHERE id = ? AND state <> 'sending' AND state <> 'sent'"
+                                       " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
+                                       " entry = outbox.id AND state <> 'waiting')"),
+                        {writeDue(entry.due), entry.due.toMSecsSinceEpoch(), entry.typed,
+                         int(entry.translit), entry.smsTotal, entry.id}) == 1;
+        if (!replaced) return;
+        run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {entry.id});
+        insertParts(db, entry.id, entry.parts);
+    });
+    return replaced;
+}
+
+bool Outbox::release(int id, const QDateTime& now) {
+    QSqlDatabase db = book_.database();
+    bool released = false;
+    inTransaction(db, [&] {
+        // The user has decided: the message goes now, and a request whose outcome was unknown
+        // goes again.
+        released = changedRows(db,
+                               QStringLiteral("UPDATE outbox SET due = ?, due_utc = ?,"
+                                              " state = 'waiting', reason = '', retries = 0,"
+                                              " retry_utc = NULL WHERE id = ?"
+                                              " AND state IN ('unknown', 'refused', 'overdue')"),
+                               {writeDue(now), now.toMSecsSinceEpoch(), id}) == 1;
+        if (released)
+            run(db,
+                QStringLiteral("UPDATE outbox_parts SET state = 'waiting'"
+                               " WHERE entry = ? AND state = 'unknown'"),
+                {id});
+    });
+    return released;
+}
+
+void Outbox::markOverdue(int id) {
+    QSqlDatabase db = book_.database();
+    run(db,
+        QStringLiteral("UPDATE outbox SET state = 'overdue' WHERE id = ? AND state = 'waiting'"),
+        {id});
+}
+
+bool Outbox::beginPart(int entryId, int partId) {
+    QSqlDatabase db = book_.database();
+    struct NotBegun {};
+    try {
+        inTransaction(db, [&] {
+            const bool begun =
+                changedRows(db,
+                            QStringLiteral("UPDATE outbox SET state = 'sending'"
+                                           " WHERE id = ? AND state IN ('waiting', 'sending')"),
+                            {entryId}) == 1 &&
+                changedRows(db,
+                            QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
+                                           " WHERE id = ? AND entry = ? AND state = 'waiting'"),
+                            {partId, entryId}) == 1;
+            // Nothing of a refused claim may stay: the message is as it was.
+            if (!begun) throw NotBegun{};
+        });
+    } catch (const NotBegun&) {
+        return false;
+    }
+    return true;
+}
+
+void Outbox::partSent(int entryId, int partId) {
+    QSqlDatabase db = book_.database();
+    inTransaction(db, [&] {
+        QSqlQuery part(db);
+        if (!part.prepare(QStringLiteral(
+                "SELECT caption, message FROM outbox_parts WHERE id = ? AND entry = ?")))
+            throw BookError(engineText(part.lastError()));
+        part.addBindValue(partId);
+        part.addBindValue(entryId);
+        if (!part.exec()) throw BookError(engineText(part.lastError()));
+        if (!part.next()) throw BookError(QStringLiteral("Запланированное сообщение удалено."));
+        const QString caption = part.value(0).toString();
+        const QString message = part.value(1).toString();
+        part.finish();
+        run(db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
+        insertHistoryRow(db, caption, message);
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
+                           " outbox_parts WHERE entry = outbox.id AND state <> 'sent')"
+                           " THEN 'sending' ELSE 'sent' END WHERE id = ?"),
+            {entryId});
+    });
+}
+
+void Outbox::partRefused(int entryId, int partId, const QString& reason) {
+    QSqlDatabase db = book_.database();
+    inTransaction(db, [&] {
+        run(db, QStringLiteral("UPDATE outbox_parts SET state = 'waiting' WHERE id = ?"), {partId});
+        run(db, QStringLiteral("UPDATE outbox SET state = 'refused', reason = ? WHERE id = ?"),
+            {reason, entryId});
+    });
+}
+
+void Outbox::partRetryLater(int entryId, int partId, const QDateTime& retryAt,
+                            const QString& reason) {
+    QSqlDatabase db = book_.database();
+    inTransaction(db, [&] {
+        run(db, QStringLiteral("UPDATE outbox_parts SET state = 'waiting' WHERE id = ?"), {partId});
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = 'waiting', reason = ?,"
+                           " retries = retries + 1, retry_utc = ? WHERE id = ?"),
+            {reason, retryAt.toMSecsSinceEpoch(), entryId});
+    });
+}
+
+void Outbox::partUnknown(int entryId, int partId, const QString& reason) {
+    QSqlDatabase db = book_.database();
+    inTransaction(db, [&] {
+        run(db, QStringLiteral("UPDATE outbox_parts SET state = 'unknown' WHERE id = ?"), {partId});
+        run(db, QStringLiteral("UPDATE outbox SET state = 'unknown', reason = ? WHERE id = ?"),
+            {reason, entryId});
+    });
+}
+
+std::vector<int> Outbox::recoverInterrupted() {
+    QSqlDatabase db = book_.database();
+    std::vector<int> ids;
+    inTransaction(db, [&] {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT id FROM outbox WHERE state = 'sending'")))
+            throw BookError(engineText(query.lastError()));
+        while (query.next()) ids.push_back(query.value(0).toInt());
+        query.finish();
+        if (ids.empty()) return;
+        run(db,
+            QStringLiteral("UPDATE outbox_parts SET state = 'unknown' WHERE state = 'sending'"));
+        // A message between two of its requests (the last accepted, the next not yet marked)
+        // lost nothing: it waits again. One with a request on its way cannot know.
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
+                           " outbox_parts WHERE entry = outbox.id AND state = 'unknown')"
+                           " THEN 'unknown' ELSE 'waiting' END, reason = CASE WHEN EXISTS"
+                           " (SELECT 1 FROM outbox_parts WHERE entry = outbox.id AND"
+                           " state = 'unknown') THEN ? ELSE reason END WHERE state = 'sending'"),
+            {QStringLiteral(
+                "Программа завершилась во время отправки: неизвестно, принял ли "
+                "шлюз сообщение. Проверьте баланс и решите, отправлять ли его снова.")});
+    });
+    if (!ids.empty()) qCInfo(lcContacts) << "outbox:" << ids.size() << "interrupted messages";
+    return ids;
+}
+
+QString outboxStateText(const OutboxEntry& entry) {
+    int sent = 0;
+    for (const OutboxPart& part : entry.parts) sent += part.state == OutboxState::Sent;
+    const QString progress =
+        sent > 0 && entry.parts.size() > 1
+            ? QStringLiteral(" (отправлено %1 из %2)").arg(sent).arg(entry.parts.size())
+            : QString();
+    switch (entry.state) {
+        case OutboxState::Waiting:
+            return (entry.retryAt ? QStringLiteral("Повтор: шлюз перегружен")
+                                  : QStringLiteral("Ожидает")) +
+                   progress;
+        case OutboxState::Sending:
+            return QStringLiteral("Отправляется") + progress;
+        case OutboxState::Sent:
+            return QStringLiteral("Отправлено");
+        case OutboxState::Unknown:
+            return QStringLiteral("Результат неизвестен") + progress;
+        case OutboxState::Refused:
+            return QStringLiteral("Не отправлено: %1").arg(entry.reason) + progress;
+        case OutboxState::Overdue:
+            return QStringLiteral("Время прошло");
+    }
+    return {};
+}
+
+}  // namespace pelikon

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace pelikon {
+
+class ContactBook;
+
+// Where a message to send later stands. Only Waiting is ever sent by itself; every other state
+// waits for the user.
+enum class OutboxState {
+    Waiting,  // its time has not come, or it is about to go
+    Sending,  // a request of it is on its way: marked before the request leaves
+    Sent,     // every request accepted, each with its history row
+    Unknown,  // the program stopped, or the reply was lost, while a request was on its way
+    Refused,  // the gateway refused it (the reason says how), or the user must look at it
+    Overdue,  // its time passed more than an hour ago while nothing could send it
+};
+
+// One request of a message: the whole message in one, or one recipient's own text.
+struct OutboxPart {
+    int id = 0;
+    QString caption;  // the recipients as the history records them
+    QString numbers;  // each number followed by ","
+    QString message;  // escaped, as the request carries it
+    qint64 smsCount = 0;
+    OutboxState state = OutboxState::Waiting;  // Waiting, Sending, Sent or Unknown
+};
+
+// A message to send later, with its recipients resolved when it was written.
+struct OutboxEntry {
+    int id = 0;
+    QDateTime due;    // the local time the user chose, with its UTC offset
+    QString caption;  // the recipients as the send dialog showed them
+    bool group = false;
+    QStringList numbers;  // the recipients one by one, and their names, to plan an edited text
+    QStringList names;
+    QString typed;  // the text as typed
+    bool translit = false;
+    QString sender;
+    qint64 smsTotal = 0;
+    OutboxState state = OutboxState::Waiting;
+    QString reason;   // the gateway's refusal or why the outcome is unknown, for the user
+    int retries = 0;  // repeats after "overloaded"
+    std::optional<QDateTime> retryAt;  // the next of them
+    std::vector<OutboxPart> parts;
+
+    bool anySent() const;
+};
+
+// The messages to send later, kept in the contact book so they outlive the program. Every
+// change is one transaction; engine failures raise BookError.
+class Outbox {
+  public:
+    explicit Outbox(ContactBook& book);
+
+    // Adds a message (state Waiting, its parts Waiting) and returns its id.
+    int add(const OutboxEntry& entry);
+    // The messages not yet sent (or every one with `withSent`), by time.
+    std::vector<OutboxEntry> entries(bool withSent = false) const;
+    std::optional<OutboxEntry> entry(int id) const;
+
+    // Removes a message unless a request of it is on its way. False when there is no such
+    // message or it is being sent.
+    bool cancel(int id);
+    // New time, text and requests for a message none of whose requests was sent or is on its
+    // way; it waits again. False when that is no longer so.
+    bool replace(const OutboxEntry& entry);
+    // Sends a message that waits for the user at `now`: an unknown request is sent again, a sent
+    // one never. False when it is being sent or gone.
+    bool release(int id, const QDateTime& now);
+    void markOverdue(int id);
+
+    // The sending protocol. A request is marked Sending, committed, before it leaves; false when
+    // it no longer waits (cancelled, or taken by another sender).
+    bool beginPart(int entryId, int partId);
+    // The request was accepted: marked sent with its history row in one transaction; the message
+    // is Sent with its last request.
+    void partSent(int entryId, int partId);
+    // The request was refused: it waits again, the message waits for the user with `reason`.
+    void partRefused(int entryId, int partId, const QString& reason);
+    // The gateway was overloaded: it waits again, to be repeated at `retryAt`.
+    void partRetryLater(int entryId, int partId, const QDateTime& retryAt, const QString& reason);
+    // The reply was lost: the request may have been acted on.
+    void partUnknown(int entryId, int partId, const QString& reason);
+
+    // At start-up, before anything is sent: requests found on their way were cut off by the end
+    // of the program, so their outcome is unknown. Returns the messages concerned.
+    std::vector<int> recoverInterrupted();
+
+  private:
+    ContactBook& book_;
+};
+
+// The state as the outbox window shows it.
+QString outboxStateText(const OutboxEntry& entry);
+
+}  // namespace pelikon

@@ -1,0 +1,128 @@
+#include "messaging/core/outbox_runner.h"
+
+#include "base/error.h"
+#include "contacts/core/contact_book.h"
+#include "contacts/core/outbox.h"
+#include "gateway/core/gateway_client.h"
+#include "messaging/core/messaging_log.h"
+#include "messaging/core/personal_message.h"
+#include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_time.h"
+
+namespace pelikon {
+namespace {
+
+// Thrown by the hook before a request when the book would not mark it: it does not leave.
+struct NotClaimed {};
+
+}  // namespace
+
+OutboxRunner::OutboxRunner(ContactBook& book, GatewayClient& client,
+                           std::function<OutboxAccount()> account, Clock clock, QObject* parent)
+    : QObject(parent),
+      book_(book),
+      client_(client),
+      account_(std::move(account)),
+      clock_(std::move(clock)) {
+    connect(&timer_, &QTimer::timeout, this, &OutboxRunner::check);
+}
+
+std::vector<int> OutboxRunner::recover() {
+    std::vector<int> ids = Outbox(book_).recoverInterrupted();
+    if (!ids.empty()) Q_EMIT changed();
+    return ids;
+}
+
+void OutboxRunner::start(std::chrono::milliseconds interval) {
+    timer_.start(interval);
+}
+
+void OutboxRunner::check() {
+    // A request waits for its reply with the event loop running, so the timer may come again
+    // meanwhile; and one gateway connection carries one request at a time.
+    if (busy_ || !book_.isOpen()) return;
+    busy_ = true;
+    QList<int> late;
+    try {
+        Outbox outbox(book_);
+        const QDateTime now = clock_.now();
+        for (const OutboxEntry& entry : outbox.entries()) {
+            if (entry.state != OutboxState::Waiting) continue;
+            switch (dueVerdict(entry.retryAt.value_or(entry.due), now)) {
+                case DueVerdict::NotYet:
+                    break;
+                case DueVerdict::Overdue:
+                    outbox.markOverdue(entry.id);
+                    late << entry.id;
+                    break;
+                case DueVerdict::Send:
+                    send(entry.id);
+                    break;
+            }
+        }
+    } catch (const Error& error) {
+        qCWarning(lcMessaging).noquote() << "outbox not read:" << error.text();
+    }
+    busy_ = false;
+    if (!late.isEmpty()) {
+        Q_EMIT changed();
+        Q_EMIT overdue(late);
+    }
+}
+
+void OutboxRunner::send(int id) {
+    Outbox outbox(book_);
+    const std::optional<OutboxEntry> entry = outbox.entry(id);
+    if (!entry || entry->state != OutboxState::Waiting) return;
+    const OutboxAccount account = account_();
+    const std::vector<PendingPart> pending = pendingParts(*entry, account.login, account.password);
+    std::vector<SendPlan> plans;
+    for (const PendingPart& part : pending) plans.push_back(part.plan);
+
+    qCInfo(lcMessaging) << "sending message" << id << "in" << plans.size() << "requests";
+    EachSendResult result;
+    try {
+        result = sendEach(client_, account.gateway, plans,
+                          {[&](int i) {
+                               if (!outbox.beginPart(id, pending[std::size_t(i)].partId))
+                                   throw NotClaimed{};
+                           },
+                           [&](int i) { outbox.partSent(id, pending[std::size_t(i)].partId); },
+                           {}});
+    } catch (const NotClaimed&) {
+        qCInfo(lcMessaging) << "message" << id << "was no longer waiting";
+        Q_EMIT changed();
+        return;
+    } catch (const Error& error) {
+        // The book refused a mark: whatever was on its way stays marked so, and is never sent
+        // again without the user.
+        qCWarning(lcMessaging).noquote() << "message" << id << "stopped:" << error.text();
+        Q_EMIT changed();
+        return;
+    }
+
+    SendOutcome outcome;
+    outcome.kind = SendOutcome::Queued;
+    if (result.stopped) {
+        outcome = *result.stopped;
+        const int partId = pending[std::size_t(result.sent)].partId;
+        const QString reason =
+            outcome.message.isEmpty()
+                ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
+                : outcome.message;
+        if (outcome.kind == SendOutcome::MaybeQueued) {
+            outbox.partUnknown(id, partId, reason);
+        } else if (outcome.kind == SendOutcome::Overloaded &&
+                   std::size_t(entry->retries) < pauses_.size()) {
+            const auto pause = pauses_[std::size_t(entry->retries)];
+            outbox.partRetryLater(id, partId, clock_.now().addSecs(pause.count()), reason);
+        } else {
+            outbox.partRefused(id, partId, reason);
+        }
+        qCInfo(lcMessaging) << "message" << id << "stopped after" << result.sent << "requests";
+    }
+    Q_EMIT changed();
+    Q_EMIT finished(id, outcome);
+}
+
+}  // namespace pelikon

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "base/clock.h"
+#include "messaging/core/send_request.h"
+
+namespace pelikon {
+
+class ContactBook;
+class GatewayClient;
+
+// Who sends, at the moment of sending: the messages of the outbox go from the account in effect
+// then, as the send dialog's would.
+struct OutboxAccount {
+    QString gateway;
+    QString login;
+    QString password;
+};
+
+// Sends the outbox's messages when their time comes, through the send dialog's own request and
+// history row. Never twice: a request is marked on its way in the book before it leaves and
+// sent together with its history row, and nothing found on its way is sent again without the
+// user. Only "overloaded" is repeated by itself, after growing pauses.
+class OutboxRunner : public QObject {
+    Q_OBJECT
+  public:
+    OutboxRunner(ContactBook& book, GatewayClient& client, std::function<OutboxAccount()> account,
+                 Clock clock, QObject* parent = nullptr);
+
+    // The pauses before each repeat after "overloaded"; after the last the message waits for
+    // the user.
+    void setRetryPauses(std::vector<std::chrono::seconds> pauses) { pauses_ = std::move(pauses); }
+
+    // At start-up, before anything is sent: messages a request of which was on its way when the
+    // program stopped become Unknown. Returns their ids.
+    std::vector<int> recover();
+    // Sends what is due now; messages found more than an hour late are set aside for the user
+    // (overdue). Does nothing while a request of this program is on its way.
+    void check();
+    // Checks now and then, every `interval`.
+    void start(std::chrono::milliseconds interval);
+    // Whether a message of the outbox is being sent at this moment.
+    bool busy() const { return busy_; }
+
+  Q_SIGNALS:
+    // The outbox changed: a message was sent, refused, set aside...
+    void changed();
+    // Messages whose time passed more than an hour ago: the user decides.
+    void overdue(const QList<int>& ids);
+    // A message's turn ended: accepted whole, or stopped by `outcome` (a refusal, a repeat to
+    // come, a lost reply).
+    void finished(int id, const pelikon::SendOutcome& outcome);
+
+  private:
+    void send(int id);
+
+    ContactBook& book_;
+    GatewayClient& client_;
+    std::function<OutboxAccount()> account_;
+    Clock clock_;
+    std::vector<std::chrono::seconds> pauses_{std::chrono::minutes(1), std::chrono::minutes(3),
+                                              std::chrono::minutes(10)};
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+}  // namespace pelikon

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "contacts/core/outbox.h"
+#include "messaging/core/send_operation.h"
+
+namespace pelikon {
+
+// A message put off until `due`: the recipients as they are now, the text as it will go
+// (transliterated, filled per person, escaped) in the requests that will carry it, and the SMS
+// they take. The send dialog and the command line both make it here.
+struct ScheduledMessage {
+    std::optional<OutboxEntry> entry;
+    QString problem;  // why it cannot be put off: no text, an unknown placeholder, a letter the
+                      // gateway cannot carry
+};
+ScheduledMessage scheduleMessage(const SendOrder& order, const QDateTime& due);
+
+// A message of the outbox with a new text, switch and time, for the same recipients.
+ScheduledMessage rescheduleMessage(const OutboxEntry& entry, const QString& typed, bool translit,
+                                   const QDateTime& due);
+
+// The requests still to send of a message, as the send dialog would make them for the account
+// in effect now: the parts not yet sent, in order.
+struct PendingPart {
+    int partId = 0;
+    SendPlan plan;
+};
+std::vector<PendingPart> pendingParts(const OutboxEntry& entry, const QString& login,
+                                      const QString& password);
+
+}  // namespace pelikon

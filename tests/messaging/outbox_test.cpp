@@ -1,0 +1,316 @@
+// Messages put off: kept in a real book in a temporary folder, sent by the runner against the
+// gateway emulator on 127.0.0.1 with a clock the test moves. Once, on time, never twice.
+#include "contacts/core/outbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "contacts/book_fixture.h"
+#include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/gateway_client.h"
+#include "messaging/core/outbox_runner.h"
+#include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_operation.h"
+#include "support/demo_gateway.h"
+#include "support/qt_printers.h"
+
+namespace pelikon {
+namespace {
+
+using emulator::Fault;
+
+const QTimeZone kBerlin("Europe/Berlin");
+const QString kLogin = QStringLiteral("demo@pelikon.example");
+const QString kPassword = QStringLiteral("demo");
+
+Recipients clients() {
+    Recipients recipients;
+    recipients.group = true;
+    recipients.caption = QStringLiteral("Группа : Клиенты (контактов 2)");
+    recipients.numbers = QStringLiteral("79161112233,79031112233,");
+    recipients.count = 2;
+    recipients.people = {{QStringLiteral("79161112233"), QStringLiteral("Анна")},
+                         {QStringLiteral("79031112233"), QStringLiteral("Борис")}};
+    return recipients;
+}
+
+class OutboxTest : public test::BookTest {
+  protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        ASSERT_TRUE(kBerlin.isValid()) << "tzdata is missing";
+        gateway.start();
+    }
+
+    // A runner as the program makes one, reading the test's clock.
+    std::unique_ptr<OutboxRunner> runner() {
+        auto made = std::make_unique<OutboxRunner>(
+            book, client,
+            [this] {
+                return OutboxAccount{QString::fromStdString(gateway.baseUrl()), kLogin, kPassword};
+            },
+            Clock{[this] { return now.toUTC(); }, kBerlin});
+        made->setRetryPauses({std::chrono::minutes(1), std::chrono::minutes(5)});
+        return made;
+    }
+
+    int schedule(const QString& typed, const QDateTime& due, bool translit = false) {
+        const ScheduledMessage message = scheduleMessage(
+            {clients(), typed, translit, kLogin, kPassword, QStringLiteral("Pelikon")}, due);
+        EXPECT_EQ(message.problem, QString());
+        return message.entry ? Outbox(book).add(*message.entry) : 0;
+    }
+
+    OutboxEntry stored(int id) {
+        const std::optional<OutboxEntry> entry = Outbox(book).entry(id);
+        EXPECT_TRUE(entry.has_value());
+        return entry.value_or(OutboxEntry{});
+    }
+
+    std::size_t historyRows() {
+        return test::DiskProbe(path).select(QStringLiteral("SELECT id FROM report")).size();
+    }
+
+    emulator::GatewayEmulator gateway{test::quietDemo()};
+    GatewayClient client{[] {
+        GatewayClient::Options options;
+        options.pauseAfterFailure = std::chrono::milliseconds(0);
+        return options;
+    }()};
+    QDateTime now{QDate(2026, 12, 16), QTime(23, 40), kBerlin};
+    const QDateTime tenTomorrow{QDate(2026, 12, 17), QTime(10, 0), kBerlin};
+};
+
+TEST_F(OutboxTest, KeepsTheMessageAsItWillGoWithItsLocalTimeAndOffset) {
+    const QDateTime summer(QDate(2027, 6, 1), QTime(10, 0), kBerlin);
+    const int id = schedule(QStringLiteral("Скидки? 20%=да & нет"), summer, true);
+    const OutboxEntry entry = stored(id);
+    EXPECT_EQ(entry.due, summer);
+    EXPECT_EQ(entry.due.offsetFromUtc(), 2 * 3600);
+    EXPECT_EQ(test::DiskProbe(path).select(QStringLiteral("SELECT due FROM outbox")).front()[0],
+              QStringLiteral("2027-06-01T10:00:00+02:00"));
+    EXPECT_EQ(entry.caption, clients().caption);
+    EXPECT_EQ(entry.names, (QStringList{QStringLiteral("Анна"), QStringLiteral("Борис")}));
+    EXPECT_EQ(entry.state, OutboxState::Waiting);
+    // The same text, count and request the dialog would send now.
+    const SendPlan now = planSend({clients(), QStringLiteral("Скидки? 20%=да & нет"), true, kLogin,
+                                   kPassword, QStringLiteral("Pelikon")});
+    ASSERT_EQ(entry.parts.size(), 1u);
+    EXPECT_EQ(entry.parts[0].message, now.request.message);
+    EXPECT_EQ(entry.parts[0].numbers, now.request.numbers);
+    EXPECT_EQ(entry.smsTotal, now.smsTotal);
+}
+
+TEST_F(OutboxTest, RefusesWhatCouldNotGoLater) {
+    struct Case {
+        const char* typed;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "пуст"},
+        {"Привет, {фамилия}", "{фамилия}"},
+        {"Готово ✓", "✓"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const ScheduledMessage message = scheduleMessage(
+            {clients(), QString::fromUtf8(c.typed), false, kLogin, kPassword, {}}, tenTomorrow);
+        EXPECT_FALSE(message.entry.has_value());
+        EXPECT_TRUE(message.problem.contains(QString::fromUtf8(c.problem)))
+            << message.problem.toStdString();
+    }
+}
+
+TEST_F(OutboxTest, SendsOnceWhenItsTimeComesWithTheDialogsHistoryRow) {
+    const int id = schedule(QStringLiteral("Распродажа завтра в 10:00!"), tenTomorrow);
+    auto sender = runner();
+    QSignalSpy finished(sender.get(), &OutboxRunner::finished);
+
+    sender->check();
+    EXPECT_TRUE(gateway.requests().empty()) << "sent before its time";
+
+    now = tenTomorrow.addSecs(20);
+    sender->check();
+    sender->check();
+    ASSERT_EQ(gateway.messages().size(), 1u);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(gateway.requests()[0].param("msg").value_or("")),
+              QStringLiteral("Распродажа завтра в 10:00!"));
+    EXPECT_EQ(stored(id).state, OutboxState::Sent);
+    EXPECT_TRUE(Outbox(book).entries().empty());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][1].value<SendOutcome>().kind, SendOutcome::Queued);
+    const auto history =
+        test::DiskProbe(path).select(QStringLiteral("SELECT komu, txt FROM report"));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0][0], clients().caption.left(kHistoryRecipientLength));
+    EXPECT_EQ(history[0][1], QStringLiteral("Распродажа завтра в 10:00!"));
+}
+
+TEST_F(OutboxTest, AMessageHoursLateWaitsForTheUser) {
+    struct Case {
+        const char* what;
+        qint64 late;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"minutes late", 10 * 60, true},
+        {"hours late", 5 * 3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = schedule(QStringLiteral("Ждём вас"), tenTomorrow);
+        now = tenTomorrow.addSecs(c.late);
+        const std::size_t before = gateway.messages().size();
+        auto sender = runner();
+        QSignalSpy overdue(sender.get(), &OutboxRunner::overdue);
+        sender->check();
+        EXPECT_EQ(gateway.messages().size() - before, c.sent ? 1u : 0u);
+        EXPECT_EQ(stored(id).state, c.sent ? OutboxState::Sent : OutboxState::Overdue);
+        ASSERT_EQ(overdue.size(), c.sent ? 0 : 1);
+        if (c.sent) continue;
+        EXPECT_EQ(overdue[0][0].value<QList<int>>(), QList<int>{id});
+        // Asked again later, it is still the user's.
+        sender->check();
+        EXPECT_EQ(gateway.messages().size(), before);
+        // The user says send now: it goes, once.
+        ASSERT_TRUE(Outbox(book).release(id, now));
+        sender->check();
+        EXPECT_EQ(gateway.messages().size(), before + 1);
+        EXPECT_EQ(stored(id).state, OutboxState::Sent);
+    }
+}
+
+TEST_F(OutboxTest, ARequestCutOffByTheEndOfTheProgramIsNeverSentAgainByItself) {
+    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+    // The program marked the request and stopped before its outcome was written.
+    ASSERT_TRUE(Outbox(book).beginPart(id, stored(id).parts[0].id));
+    book.open(path);
+
+    now = tenTomorrow.addSecs(60);
+    auto sender = runner();
+    EXPECT_EQ(sender->recover(), std::vector<int>{id});
+    sender->check();
+    EXPECT_TRUE(gateway.requests().empty());
+    const OutboxEntry entry = stored(id);
+    EXPECT_EQ(entry.state, OutboxState::Unknown);
+    EXPECT_TRUE(outboxStateText(entry).contains(QStringLiteral("неизвестен")));
+    EXPECT_EQ(historyRows(), 0u);
+    // The user decides: here, to remove it.
+    EXPECT_TRUE(Outbox(book).cancel(id));
+}
+
+TEST_F(OutboxTest, ALostReplyLeavesTheOutcomeUnknown) {
+    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+    gateway.failNext(5, Fault::acceptThenDrop());
+    now = tenTomorrow;
+    auto sender = runner();
+    sender->check();
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(stored(id).state, OutboxState::Unknown);
+    EXPECT_EQ(historyRows(), 0u);
+}
+
+TEST_F(OutboxTest, OverloadIsRepeatedAfterGrowingPausesThenLeftToTheUser) {
+    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+    gateway.setOverloaded(true);
+    now = tenTomorrow;
+    auto sender = runner();
+    sender->check();
+    OutboxEntry entry = stored(id);
+    EXPECT_EQ(entry.state, OutboxState::Waiting);
+    ASSERT_TRUE(entry.retryAt.has_value());
+    EXPECT_EQ(entry.retryAt->toMSecsSinceEpoch(), now.addSecs(60).toMSecsSinceEpoch());
+
+    now = now.addSecs(30);
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 1u) << "repeated before its pause ended";
+    now = now.addSecs(30);
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 2u);
+    EXPECT_EQ(stored(id).retryAt->toMSecsSinceEpoch(), now.addSecs(300).toMSecsSinceEpoch());
+
+    now = now.addSecs(300);
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 3u);
+    entry = stored(id);
+    EXPECT_EQ(entry.state, OutboxState::Refused);
+    EXPECT_TRUE(entry.reason.contains(QStringLiteral("перегружен"))) << entry.reason.toStdString();
+    now = now.addSecs(3600);
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 3u);
+    EXPECT_TRUE(gateway.messages().empty());
+}
+
+TEST_F(OutboxTest, ARefusalIsKeptWithItsMeaningAndNotRepeated) {
+    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+    gateway.setBalance(kLogin.toStdString(), 0);
+    now = tenTomorrow;
+    auto sender = runner();
+    sender->check();
+    now = now.addSecs(600);
+    sender->check();
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    const OutboxEntry entry = stored(id);
+    EXPECT_EQ(entry.state, OutboxState::Refused);
+    EXPECT_FALSE(entry.reason.isEmpty());
+    EXPECT_TRUE(outboxStateText(entry).contains(entry.reason));
+}
+
+TEST_F(OutboxTest, APersonalMessageGoesPerRecipientAndResumesWithoutRepeatingOne) {
+    const int id = schedule(QStringLiteral("{имя}, ждём вас!"), tenTomorrow);
+    ASSERT_EQ(stored(id).parts.size(), 2u);
+    // Anna's request went and was recorded; the program stopped before Boris's was marked.
+    const OutboxEntry entry = stored(id);
+    ASSERT_TRUE(Outbox(book).beginPart(id, entry.parts[0].id));
+    Outbox(book).partSent(id, entry.parts[0].id);
+    EXPECT_EQ(stored(id).state, OutboxState::Sending);
+
+    now = tenTomorrow.addSecs(120);
+    auto sender = runner();
+    EXPECT_EQ(sender->recover(), std::vector<int>{id});
+    EXPECT_EQ(stored(id).state, OutboxState::Waiting) << "nothing was on its way";
+    sender->check();
+    ASSERT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(gateway.requests()[0].param("msg").value_or("")),
+              QStringLiteral("Борис, ждём вас!"));
+    EXPECT_EQ(QString::fromStdString(gateway.requests()[0].param("tel").value_or("")),
+              QStringLiteral("79031112233,"));
+    EXPECT_EQ(stored(id).state, OutboxState::Sent);
+    EXPECT_EQ(historyRows(), 2u);
+}
+
+TEST_F(OutboxTest, CancelAndEditOnlyWhatHasNotGone) {
+    Outbox outbox(book);
+    const int kept = schedule(QStringLiteral("Старый текст"), tenTomorrow);
+    const int cancelled = schedule(QStringLiteral("Не нужно"), tenTomorrow);
+    EXPECT_TRUE(outbox.cancel(cancelled));
+    EXPECT_FALSE(outbox.cancel(cancelled));
+
+    const QDateTime later = tenTomorrow.addDays(1);
+    ScheduledMessage edited =
+        rescheduleMessage(stored(kept), QStringLiteral("{имя|клиент}, новый текст"), false, later);
+    ASSERT_TRUE(edited.entry.has_value()) << edited.problem.toStdString();
+    ASSERT_TRUE(outbox.replace(*edited.entry));
+    OutboxEntry entry = stored(kept);
+    EXPECT_EQ(entry.due, later);
+    EXPECT_EQ(entry.parts.size(), 2u);
+    EXPECT_EQ(entry.parts[1].message, QStringLiteral("Борис, новый текст"));
+
+    // Once a request is on its way, neither cancel nor edit.
+    ASSERT_TRUE(outbox.beginPart(kept, entry.parts[0].id));
+    EXPECT_FALSE(outbox.cancel(kept));
+    EXPECT_FALSE(outbox.replace(*edited.entry));
+
+    now = later;
+    auto sender = runner();
+    sender->check();
+    EXPECT_TRUE(gateway.requests().empty());
+    ASSERT_EQ(outbox.entries().size(), 1u);
+    EXPECT_EQ(outbox.entries()[0].id, kept);
+}
+
+}  // namespace
+}  // namespace pelikon
