@@ -46,4 +46,13 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& body) {
     }
 }
 
+FlushEachCommit::FlushEachCommit(QSqlDatabase& db) : db_(db) {
+    run(db_, QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+FlushEachCommit::~FlushEachCommit() {
+    QSqlQuery query(db_);
+    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
 }  // namespace pelikon

@@ -33,4 +33,17 @@ void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString
 // exception goes on). Engine failures raise BookError.
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
 
+// While it lives, every commit of `db` waits until it is on the disk, power cut included; the
+// book's other commits only survive the program's end.
+class FlushEachCommit {
+  public:
+    explicit FlushEachCommit(QSqlDatabase& db);
+    ~FlushEachCommit();
+    FlushEachCommit(const FlushEachCommit&) = delete;
+    FlushEachCommit& operator=(const FlushEachCommit&) = delete;
+
+  private:
+    QSqlDatabase& db_;
+};
+
 }  // namespace pelikon

@@ -134,6 +134,21 @@ struct ContactBook::Private {
     static void upgradeSchema(QSqlDatabase& db, const QString& file);
 };
 
+namespace {
+
+void useWriteAheadLog(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    // A folder the program may not write to keeps the rollback journal: the book still works.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
+        query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qCInfo(lcContacts) << "book keeps its rollback journal";
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        throw BookError(engineText(query.lastError()));
+}
+
+}  // namespace
+
 void ContactBook::Private::openFile(const QString& filePath) {
     const QFileInfo info(filePath);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
@@ -157,6 +172,13 @@ void ContactBook::Private::openFile(const QString& filePath) {
                                     .arg(file, engineText(query.lastError())));
         }
         upgradeSchema(db, file);
+        // Only now that the file is known to be a book may its header change. Write-ahead
+        // logging: a commit appends to the log, so a program killed at any moment leaves the
+        // book as of its last commit, and readers never wait for a writer. With synchronous
+        // NORMAL a commit does not wait for the disk, which a message per recipient needs; a
+        // power cut may then lose the last commits, never the book. The outbox's marks that
+        // guard against sending twice wait for the disk (FlushEachCommit).
+        useWriteAheadLog(db);
         try {
             snapshot = readSnapshot(db);
             openHistory();

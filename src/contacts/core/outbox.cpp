@@ -232,6 +232,8 @@ void Outbox::markOverdue(int id) {
 bool Outbox::beginPart(int entryId, int partId) {
     QSqlDatabase db = book_.database();
     struct NotBegun {};
+    // The mark must outlive even a power cut: the request leaves right after it.
+    const FlushEachCommit flushed(db);
     try {
         inTransaction(db, [&] {
             const bool begun =
