@@ -28,6 +28,7 @@
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
+#include "messaging/ui/outbox_window.h"
 #include "messaging/ui/send_dialog.h"
 #include "pelikon/build_config.h"
 #include "widgets/clickable_label.h"
@@ -284,6 +285,9 @@ void TForm1::buildTree() {
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     PopupMenu2->addAction(addCommand(QStringLiteral("SMS1"), QStringLiteral("Отправить SMS"),
                                      QStringLiteral("mail-send"), &TForm1::ToolButton1Click));
+    PopupMenu2->addAction(addCommand(QStringLiteral("Outbox2"),
+                                     QStringLiteral("Запланированные сообщения..."), {},
+                                     &TForm1::OutboxClick));
     QAction* n10 = PopupMenu2->addSeparator();
     n10->setObjectName(QStringLiteral("N10"));
     PopupMenu2->addAction(addCommand(QStringLiteral("N7"), QStringLiteral("Добавить группу"),
@@ -337,6 +341,9 @@ void TForm1::buildTray() {
     N1->setFont(bold);
     PopupMenu1->addAction(N1);
     PopupMenu1->setDefaultAction(N1);
+    PopupMenu1->addAction(addCommand(QStringLiteral("Outbox1"),
+                                     QStringLiteral("Запланированные сообщения..."), {},
+                                     &TForm1::OutboxClick));
     PopupMenu1->addAction(addCommand(QStringLiteral("SMS3"), QStringLiteral("Пополнить баланс SMS"),
                                      {}, &TForm1::SMS2Click));
     QAction* n6 = PopupMenu1->addSeparator();
@@ -354,8 +361,11 @@ void TForm1::buildTray() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (opensMainWindow(reason) && N1->isEnabled()) N1Click();
             });
-    // The low-balance message leads to where messages are bought.
-    connect(CoolTrayIcon1, &QSystemTrayIcon::messageClicked, this, &TForm1::SMS2Click);
+    // The low-balance message leads to where messages are bought, an outbox message to the
+    // outbox: the click does not say which message it was, so the last one decides.
+    connect(CoolTrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (messageClick_) (this->*messageClick_)();
+    });
     // Shown whether or not a tray is there now: the icon docks into a tray that comes later
     // (the program started with the desktop, before its panel) or comes back after a restart.
     CoolTrayIcon1->show();
@@ -392,13 +402,20 @@ void TForm1::alertIfLow(const QString& login, int balance) {
     int threshold = settings::kLowBalance.def;
     guarded(this, [&] { threshold = objects_.settings.Read(settings::kLowBalance); });
     if (!lowBalance_.observe(balance, threshold)) return;
-    const QString text = QStringLiteral("На счёте осталось %1 SMS").arg(balance);
+    tellInTray(QStringLiteral("На счёте осталось %1 SMS").arg(balance), true, &TForm1::SMS2Click);
+}
+
+void TForm1::tellInTray(const QString& text, bool warning, void (TForm1::*onClick)()) {
     if (trayAvailable()) {
-        CoolTrayIcon1->showMessage(QStringLiteral("Pelikon"), text, QSystemTrayIcon::Warning);
+        messageClick_ = onClick;
+        CoolTrayIcon1->showMessage(
+            QStringLiteral("Pelikon"), text,
+            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
         return;
     }
     // Nowhere to pop up from: a notice that leaves the program running underneath.
-    showNotice({this, QStringLiteral("Pelikon"), text, BoxIcon::Warning, BoxButtons::Ok});
+    showNotice({this, QStringLiteral("Pelikon"), text,
+                warning ? BoxIcon::Warning : BoxIcon::Information, BoxButtons::Ok});
 }
 
 void TForm1::setAccountBarShown(bool shown) {
@@ -531,6 +548,12 @@ void TForm1::ToolButton8Click() {
     if (!windows_.history) return;
     windows_.history->show();
     windows_.history->raise();
+}
+void TForm1::OutboxClick() {
+    if (!windows_.outbox) return;
+    windows_.outbox->show();
+    windows_.outbox->raise();
+    windows_.outbox->activateWindow();
 }
 void TForm1::ToolButton7Click() {
     if (!windows_.settings) return;

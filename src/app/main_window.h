@@ -28,6 +28,7 @@ class TForm7;
 class TForm8;
 class TForm9;
 class TForm10;
+class OutboxWindow;
 
 // The windows the main window's commands open; all of them live as long as the program.
 struct ProgramDialogs {
@@ -40,6 +41,7 @@ struct ProgramDialogs {
     TForm8* transfer = nullptr;
     TForm9* history = nullptr;
     TForm10* buy = nullptr;
+    OutboxWindow* outbox = nullptr;
 };
 
 // The main window: banner, login and balance bar, toolbar and contact tree, plus the tray icon
@@ -90,6 +92,7 @@ class TForm1 : public QWidget {
     void N11Click();
     void ImportClick();  // "Импорт контактов..."
     void ExportClick();  // "Экспорт контактов..."
+    void OutboxClick();  // "Запланированные сообщения..."
 
     // The tray commands that wait while the account dialog is up.
     void setTrayCommandsEnabled(bool enabled);
@@ -100,6 +103,10 @@ class TForm1 : public QWidget {
     void showAccount(const QString& login, int balance);
     // The balance of the last successful sign-in; none before the first one.
     std::optional<int> knownBalance() const { return balance_; }
+
+    // News the user did not ask for: a tray message, or a notice where there is no tray. A click
+    // on the tray message runs `onClick`.
+    void tellInTray(const QString& text, bool warning, void (TForm1::*onClick)());
 
     // Hides or shows the login and balance bar's texts while a transfer signs in as another
     // account.
@@ -142,6 +149,8 @@ class TForm1 : public QWidget {
     std::optional<int> balance_;
     LowBalanceAlert lowBalance_;
     QString lowBalanceLogin_;  // the account lowBalance_ watches
+    // What a click on the last tray message opens.
+    void (TForm1::*messageClick_)() = &TForm1::SMS2Click;
 
     QLabel* Image1 = nullptr;
     QLabel* Image3 = nullptr;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/scheduled_sending.h"
 #include "app/settings_dialog.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
@@ -15,6 +16,8 @@
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
+#include "messaging/core/outbox_runner.h"
+#include "messaging/ui/outbox_window.h"
 #include "messaging/ui/send_dialog.h"
 
 namespace pelikon {
@@ -65,6 +68,11 @@ ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.pro
     dialogs_.history = new TForm9(
         objects(), HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
     dialogs_.buy = new TForm10(objects(), {[main] { return main->signedInLogin(); }}, main);
+    scheduled_ = std::make_unique<ScheduledSending>(*objects_, *main, options.clock);
+    dialogs_.outbox = new OutboxWindow(
+        *book_, scheduled_->runner(), options.clock, [main] { return main->knownBalance(); }, main);
+    QObject::connect(scheduled_.get(), &ScheduledSending::outboxChanged, dialogs_.outbox,
+                     &OutboxWindow::refresh);
     form1_->attachWindows(dialogs_);
 }
 
@@ -72,6 +80,9 @@ ProgramWindows::~ProgramWindows() = default;
 
 void ProgramWindows::start() {
     if (!form1_->trayAvailable()) form1_->show();
+    // Before the first event is handled: nothing of the outbox may go before the last run's
+    // interrupted sends are set aside.
+    scheduled_->start();
     // Only now, with every window made and wired: a keyring read while the windows are made
     // runs a local event loop, and the start-up sign-in must not fire into it half-built.
     form1_->startLoads();

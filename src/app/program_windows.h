@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "base/clock.h"
 #include "base/program_objects.h"
 #include "base/program_profile.h"
 #include "base/settings_store.h"
@@ -12,6 +13,7 @@ namespace pelikon {
 
 class ContactBook;
 class GatewayClient;
+class ScheduledSending;
 class SenderList;
 class ValuesInEffect;
 
@@ -29,6 +31,8 @@ class ProgramWindows {
         // the windows read (the demo seeds its profile here). An Error it raises ends the
         // construction like a book that cannot be opened.
         std::function<void(const ProgramObjects&)> prepare;
+        // The time the outbox goes by; tests hand in their own.
+        Clock clock;
     };
 
     // Creates the objects and the windows; a contact book that cannot be opened raises
@@ -41,9 +45,10 @@ class ProgramWindows {
     // The process-wide objects every window receives.
     const ProgramObjects& objects() const { return *objects_; }
 
-    // The running state: the tray icon, the main window only where there is no tray, and the
-    // start-up timer whose first tick signs in.
+    // The running state: the tray icon, the main window only where there is no tray, the
+    // start-up timer whose first tick signs in, and the outbox's sending.
     void start();
+    ScheduledSending& scheduledSending() { return *scheduled_; }
 
   private:
     ProgramProfile profile_;
@@ -53,6 +58,7 @@ class ProgramWindows {
     std::unique_ptr<GatewayClient> gateway_;
     std::unique_ptr<SenderList> senders_;
     std::unique_ptr<ProgramObjects> objects_;
+    std::unique_ptr<ScheduledSending> scheduled_;  // made with the windows, kept after them
     // Last, so the windows go before the objects they use.
     std::unique_ptr<TForm1> form1_;
     ProgramDialogs dialogs_;

@@ -19,6 +19,7 @@ struct Command {
     const char* sub;  // a sub-command ("list"), or nullptr
     const char* summary;
     int (*run)(Run&);
+    bool byDefault = false;  // runs when its name is given without a sub-command
 };
 
 const Command kCommands[] = {
@@ -29,6 +30,8 @@ const Command kCommands[] = {
     {"contacts", "import", "импорт контактов из CSV, TXT или vCard", &contactsImportCommand},
     {"contacts", "export", "экспорт контактов в CSV или vCard", &contactsExportCommand},
     {"history", nullptr, "история отправленных сообщений", &historyCommand},
+    {"outbox", "list", "запланированные сообщения", &outboxListCommand, true},
+    {"outbox", "cancel", "отменить запланированное сообщение ID", &outboxCancelCommand},
 };
 
 QCommandLineOption option(const char* name, const char* description, const char* value = nullptr) {
@@ -62,6 +65,10 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
         parser.addOption(
             option("dry-run", "показать получателей и число SMS, ничего не отправляя"));
         parser.addOption(option("yes", "не спрашивать подтверждения"));
+        parser.addOption(option("at",
+                                "не отправлять сейчас, а запланировать на WHEN "
+                                "(«2026-12-17 10:00»; отправит запущенный Pelikon)",
+                                "WHEN"));
     } else if (name == u"contacts") {
         if (sub != u"import") parser.addOption(option("group", "только группа NAME", "NAME"));
         if (sub == u"import") {
@@ -100,7 +107,7 @@ const Command* findCommand(const QStringList& arguments) {
         if (arguments.at(1) != QLatin1String(command.name)) continue;
         if (!command.sub) return &command;
         if (arguments.size() > 2 && arguments.at(2) == QLatin1String(command.sub)) return &command;
-        withoutSub = &command;
+        if (!withoutSub || command.byDefault) withoutSub = &command;
     }
     return withoutSub;
 }
@@ -145,13 +152,19 @@ int runCommand(int argc, char* argv[]) {
     const QStringList arguments = QCoreApplication::arguments();
     const Command* command = findCommand(arguments);
     if (!command) return kUsage;
-    if (command->sub && (arguments.size() < 3 || arguments.at(2) != QLatin1String(command->sub))) {
+    const bool subGiven =
+        command->sub && arguments.size() > 2 && arguments.at(2) == QLatin1String(command->sub);
+    if (command->sub && !subGiven && !command->byDefault) {
         // "pelikon contacts" alone: which of its commands there are.
         const bool help = arguments.contains(QStringLiteral("--help")) ||
                           arguments.contains(QStringLiteral("-h"));
+        QStringList subs;
+        for (const Command& other : kCommands)
+            if (QLatin1String(other.name) == QLatin1String(command->name))
+                subs << QString::fromLatin1(other.sub);
         if (!help)
-            print(stderr, QStringLiteral("pelikon: после «%1» нужно list, import или export.\n\n")
-                              .arg(QString::fromLatin1(command->name)));
+            print(stderr, QStringLiteral("pelikon: после «%1» нужно %2.\n\n")
+                              .arg(QString::fromLatin1(command->name), subs.join(u", ")));
         print(help ? stdout : stderr, commandsHelp());
         return help ? kDone : kUsage;
     }
@@ -179,10 +192,12 @@ int runCommand(int argc, char* argv[]) {
         print(stdout, helpText());
         return kDone;
     }
-    // Only a file to import follows the command's words.
-    const qsizetype words = command->sub ? 2 : 1;
-    const bool takesFile = command->sub && QLatin1String(command->sub) == QLatin1String("import");
-    if (!takesFile && parser.positionalArguments().size() > words) {
+    // Only files to import, or the message to cancel, follow the command's words.
+    const auto subIs = [&](const char* sub) {
+        return command->sub && QLatin1String(command->sub) == QLatin1String(sub);
+    };
+    const qsizetype words = (subGiven ? 2 : 1) + (subIs("cancel") ? 1 : 0);
+    if (!subIs("import") && parser.positionalArguments().size() > words) {
         print(stderr, QStringLiteral("pelikon: лишний аргумент «%1».\n")
                           .arg(parser.positionalArguments().at(words)));
         return kUsage;

@@ -6,6 +6,7 @@
 
 #include "cli/output.h"
 #include "cli/session.h"
+#include "messaging/core/send_operation.h"
 
 namespace pelikon::cli {
 
@@ -53,5 +54,10 @@ int contactsListCommand(Run& run);
 int contactsImportCommand(Run& run);
 int contactsExportCommand(Run& run);
 int historyCommand(Run& run);
+int outboxListCommand(Run& run);
+int outboxCancelCommand(Run& run);
+
+// The send put off with --at until `due`: kept in the outbox for the running program to send.
+int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due);
 
 }  // namespace pelikon::cli

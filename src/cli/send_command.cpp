@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 
 #include "base/error.h"
@@ -9,11 +11,16 @@
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "gateway/core/sender_list.h"
+#include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/send_operation.h"
+#include "messaging/core/send_time.h"
 
 namespace pelikon::cli {
 namespace {
+
+// How many filled texts a dry run shows.
+constexpr int kPreviewCount = 3;
 
 Recipients chosenRecipients(Run& run) {
     const QCommandLineParser& options = run.options();
@@ -115,16 +122,152 @@ QString typedText(Run& run) {
     return text;
 }
 
+QString outcomeText(const SendOutcome& outcome) {
+    return outcome.message.isEmpty()
+               ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
+               : outcome.message;
+}
+
+// A text with "{имя}": one request per recipient, one after another, each recorded as it is
+// accepted; the first reply that is not "ok" ends the run.
+int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, bool translit) {
+    // A name missing without a fallback is found before the gateway is asked anything.
+    const QString problem = planPersonalSend({recipients, typed, translit, {}, {}, {}}).problem;
+    if (!problem.isEmpty()) throw Failure{kBadInput, problem};
+
+    Session& session = run.session();
+    const int balance = session.signIn();
+    const PersonalPlan plan = planPersonalSend(
+        {recipients, typed, translit, session.login(), session.password(), chosenSender(run)});
+    if (!plan.problem.isEmpty()) throw Failure{kBadInput, plan.problem};
+    const std::vector<SendPlan>& parts = plan.parts;
+    const int total = int(parts.size());
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const SendPlan& part) { return part.text.isEmpty(); }))
+        throw Failure{kBadInput, QStringLiteral("Текст сообщения пуст.")};
+    for (const SendPlan& part : parts) {
+        try {
+            // A letter Windows-1251 cannot carry, in the text or in a name, is found now.
+            sendRequestAddress(session.gatewayAddress(), part.request);
+        } catch (const Error& error) {
+            throw Failure{kBadInput,
+                          QStringLiteral("%1: %2").arg(part.recipients.caption, error.text())};
+        }
+    }
+    const qint64 after = qint64(balance) - plan.smsTotal;
+
+    run.out().line(QStringLiteral("Получатели: %1").arg(recipients.caption));
+    run.out().line(
+        QStringLiteral("Личные сообщения: %1, всего SMS: %2").arg(total).arg(plan.smsTotal));
+    QJsonObject document{{QStringLiteral("recipients"), recipients.caption},
+                         {QStringLiteral("recipientCount"), total},
+                         {QStringLiteral("personal"), true},
+                         // The lines joined, the placeholders as typed.
+                         {QStringLiteral("text"), outgoingText(typed, false)},
+                         {QStringLiteral("smsTotal"), plan.smsTotal},
+                         {QStringLiteral("balanceBefore"), balance},
+                         {QStringLiteral("balanceAfter"), after},
+                         {QStringLiteral("sent"), 0}};
+    // Refused before any request: the gateway would refuse it part of the way through.
+    if (after < 0)
+        throw Failure{kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
+                                    .arg(-after)
+                                    .arg(balance)
+                                    .arg(plan.smsTotal)};
+    if (run.options().isSet(QStringLiteral("dry-run"))) {
+        QJsonArray preview;
+        for (int i = 0; i < std::min(total, kPreviewCount); ++i) {
+            const SendPlan& part = parts[std::size_t(i)];
+            run.out().line(QStringLiteral("%1: %2").arg(part.recipients.caption, part.text));
+            preview.append(QJsonObject{{QStringLiteral("recipients"), part.recipients.caption},
+                                       {QStringLiteral("text"), part.text},
+                                       {QStringLiteral("smsTotal"), part.smsTotal}});
+        }
+        run.out().line(
+            QStringLiteral("Баланс: %1 SMS, после отправки: %2 SMS. Ничего не отправлено.")
+                .arg(balance)
+                .arg(after));
+        document.insert(QStringLiteral("preview"), preview);
+        document.insert(QStringLiteral("dryRun"), true);
+        run.out().document(document);
+        return kDone;
+    }
+    if (!run.options().isSet(QStringLiteral("yes")) && inputIsTerminal() &&
+        !confirmed(QStringLiteral("Отправить %1 SMS (%2, личные сообщения: %3), останется %4 SMS?")
+                       .arg(QString::number(plan.smsTotal), recipients.caption,
+                            QString::number(total), QString::number(after))))
+        throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
+
+    int unrecorded = 0;
+    QString recordProblem;
+    const EachSendResult result =
+        sendEach(session.gateway(), session.gatewayAddress(), parts,
+                 {{},
+                  [&](int i) {
+                      try {
+                          recordSent(session.book(), parts[std::size_t(i)]);
+                      } catch (const Error& error) {
+                          ++unrecorded;
+                          recordProblem = error.text();
+                      }
+                  },
+                  {}});
+    if (unrecorded > 0)
+        report(QStringLiteral("Сообщения поставлены в очередь на отправку, но %1 из них не "
+                              "записаны в историю сообщений: %2")
+                   .arg(unrecorded)
+                   .arg(recordProblem));
+    document.insert(QStringLiteral("sent"), result.sent);
+
+    if (result.stopped) {
+        QString text = outcomeText(*result.stopped);
+        if (result.sent > 0)
+            text += QStringLiteral("\nОтправлено сообщений: %1 из %2.").arg(result.sent).arg(total);
+        // A script learns how far the run went even though it failed.
+        document.insert(QStringLiteral("result"), QStringLiteral("stopped"));
+        run.out().document(document);
+        throw Failure{statusOf(result.stopped->kind), text};
+    }
+    try {
+        document.insert(QStringLiteral("balanceAfter"), session.signIn());
+    } catch (const Failure&) {
+    }
+    run.out().line(QStringLiteral("Сообщения успешно поставлены в очередь на отправку абонентам! "
+                                  "Отправлено сообщений: %1 из %2.")
+                       .arg(result.sent)
+                       .arg(total));
+    document.insert(QStringLiteral("result"), QStringLiteral("queued"));
+    run.out().document(document);
+    return kDone;
+}
+
 }  // namespace
 
 int sendCommand(Run& run) {
     const QString typed = typedText(run);
+    // An unknown placeholder is a mistake in the text, told before anything else is asked.
+    const PersonalTextCheck check = checkPersonalText(typed);
+    if (!check.problem.isEmpty()) throw Failure{kBadInput, check.problem};
     const Recipients recipients = chosenRecipients(run);
+    const bool translit = run.options().isSet(QStringLiteral("translit"));
+    if (run.options().isSet(QStringLiteral("at"))) {
+        // A time that cannot be used is told before the gateway is asked anything.
+        const SendTime time = parseSendTime(run.options().value(QStringLiteral("at")), Clock{});
+        if (!time.problem.isEmpty()) throw Failure{kBadInput, time.problem};
+        // Signed in as for a send now, so the account and the sender are the ones it will use.
+        Session& session = run.session();
+        session.signIn();
+        return scheduleSend(
+            run,
+            {recipients, typed, translit, session.login(), session.password(), chosenSender(run)},
+            time.due);
+    }
+    if (check.personal) return sendPersonal(run, recipients, typed, translit);
+
     Session& session = run.session();
     const int balance = session.signIn();
-    const SendPlan plan =
-        planSend({recipients, typed, run.options().isSet(QStringLiteral("translit")),
-                  session.login(), session.password(), chosenSender(run)});
+    const SendPlan plan = planSend(
+        {recipients, typed, translit, session.login(), session.password(), chosenSender(run)});
     if (plan.text.isEmpty()) throw Failure{kBadInput, QStringLiteral("Текст сообщения пуст.")};
     try {
         // A letter Windows-1251 cannot carry is found now, before anything is asked or sent.
@@ -163,10 +306,10 @@ int sendCommand(Run& run) {
         return kDone;
     }
     if (!run.options().isSet(QStringLiteral("yes")) && inputIsTerminal() &&
-        !confirmed(QStringLiteral("Отправить %1 SMS (%2), останется %3 SMS?")
-                       .arg(plan.smsTotal)
-                       .arg(recipients.caption)
-                       .arg(after)))
+        // One arg() for all: a "%1" in a group's name must not take the next number.
+        !confirmed(
+            QStringLiteral("Отправить %1 SMS (%2), останется %3 SMS?")
+                .arg(QString::number(plan.smsTotal), recipients.caption, QString::number(after))))
         throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
 
     const SendOutcome outcome =
@@ -181,11 +324,7 @@ int sendCommand(Run& run) {
         }
     }
     const int status = statusOf(outcome.kind);
-    if (status != kDone)
-        throw Failure{status,
-                      outcome.message.isEmpty()
-                          ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
-                          : outcome.message};
+    if (status != kDone) throw Failure{status, outcomeText(outcome)};
     // The balance as the gateway now counts it, as the windows show it after a send.
     try {
         document.insert(QStringLiteral("balanceAfter"), session.signIn());

@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -253,6 +255,120 @@ TEST_F(CommandLineTest, EachOutcomeHasItsOwnExitStatus) {
     }
 }
 
+// "{имя}" makes a message personal: one request per recipient with its own text, each recorded
+// as a history row of its own.
+TEST_F(CommandLineTest, APersonalTextGoesToEachRecipientOnItsOwn) {
+    const Result sent =
+        run({"send", "--group", "Клиенты", "--text", "Здравствуйте, {имя}!", "--json", "--yes"});
+    EXPECT_EQ(sent.status, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.err.isEmpty()) << sent.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(sent.out.toUtf8()).object();
+    EXPECT_TRUE(report.value("personal").toBool());
+    EXPECT_EQ(report.value("sent").toInt(), 2);
+    EXPECT_EQ(report.value("smsTotal").toInt(), 2);
+    EXPECT_EQ(report.value("result").toString(), "queued");
+    EXPECT_EQ(report.value("balanceAfter").toInt(), 98);
+
+    const auto messages = service->messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].numbers, std::vector<std::string>{"79161112233"});
+    EXPECT_EQ(messages[0].text, "Здравствуйте, Анна!");
+    EXPECT_EQ(messages[1].numbers, std::vector<std::string>{"79031112233"});
+    EXPECT_EQ(messages[1].text, "Здравствуйте, Борис!");
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].recipients, "Анна (+79161112233)");
+    EXPECT_EQ(rows[0].text, "Здравствуйте, Анна!");
+    EXPECT_EQ(rows[1].recipients, "Борис (+79031112233)");
+    EXPECT_EQ(rows[1].text, "Здравствуйте, Борис!");
+}
+
+TEST_F(CommandLineTest, APersonalDryRunShowsTheFilledTextsAndSendsNothing) {
+    const Result dry = run({"send", "--group", "Клиенты", "--text", "{имя}, ждём вас!",
+                            "--translit", "--dry-run", "--json"});
+    EXPECT_EQ(dry.status, 0) << dry.err.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(dry.out.toUtf8()).object();
+    EXPECT_TRUE(report.value("personal").toBool());
+    EXPECT_TRUE(report.value("dryRun").toBool());
+    EXPECT_EQ(report.value("sent").toInt(), 0);
+    EXPECT_EQ(report.value("balanceAfter").toInt(), 98);
+    const QJsonArray preview = report.value("preview").toArray();
+    ASSERT_EQ(preview.size(), 2);
+    EXPECT_EQ(preview[0].toObject().value("recipients").toString(), "Анна (+79161112233)");
+    EXPECT_EQ(preview[0].toObject().value("text").toString(), "Anna, zdem vas!");
+    EXPECT_EQ(preview[1].toObject().value("text").toString(), "Boris, zdem vas!");
+    EXPECT_EQ(sendRequests(), 0);
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(CommandLineTest, APersonalTextThatCannotBeFilledSendsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(CommandLineTest&)> arrange;
+        QStringList arguments;
+        int status;
+        QString said;
+    };
+    const Case cases[] = {
+        {"unknown placeholder",
+         {},
+         {"send", "--group", "Клиенты", "--text", "{имя}, скидка {цена}"},
+         9,
+         "«{цена}»"},
+        {"typed numbers have no names",
+         {},
+         {"send", "--to", "9161112233", "--text", "Привет, {имя}!"},
+         9,
+         "{имя|клиент}"},
+        {"the summed cost checked first",
+         [](CommandLineTest& t) { t.service->setBalance(kLogin, 1); },
+         {"send", "--group", "Клиенты", "--text", "Привет, {имя}!"},
+         4,
+         "Не хватает 1 SMS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clearRecord();
+        if (c.arrange) c.arrange(*this);
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+        EXPECT_EQ(sendRequests(), 0);
+        EXPECT_TRUE(history().empty());
+        service->addAccount(Account{kLogin, kPassword, 100});
+    }
+    // A fallback lets the same numbers go.
+    const Result fallback = run({"send", "--to", "9161112233", "--text", "Привет, {имя|клиент}!"});
+    EXPECT_EQ(fallback.status, 0) << fallback.err.toStdString();
+    ASSERT_EQ(service->messages().size(), 1u);
+    EXPECT_EQ(service->messages()[0].text, "Привет, клиент!");
+}
+
+// The gateway refuses the second recipient: the first stays sent and recorded, the status is the
+// refusal's, and the user learns how far it went. With --verbose each recipient is a log line
+// that names neither the number nor the text.
+TEST_F(CommandLineTest, APersonalSendStopsAtTheFirstRefusal) {
+    service->setFailingNumbers({"79031112233"});
+    const Result stopped = run(
+        {"send", "--group", "Клиенты", "--text", "Здравствуйте, {имя}!", "--json", "--verbose"});
+    EXPECT_EQ(stopped.status, 6) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains("Отправлено сообщений: 1 из 2.")) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains("pelikon.messaging: request 1 of 2 accepted"))
+        << stopped.err.toStdString();
+    // The log's lines carry their category; the rest is the refusal told to the user.
+    const QStringList log = stopped.err.split(u'\n').filter(QRegularExpression("^pelikon\\."));
+    EXPECT_GE(log.size(), 2) << stopped.err.toStdString();
+    for (const char* secret : {"79161112233", "79031112233", "Анна", "Здравствуйте", kPassword})
+        EXPECT_TRUE(log.filter(QString::fromUtf8(secret)).isEmpty()) << secret;
+    const QJsonObject report = QJsonDocument::fromJson(stopped.out.toUtf8()).object();
+    EXPECT_EQ(report.value("sent").toInt(), 1);
+    EXPECT_EQ(report.value("result").toString(), "stopped");
+    EXPECT_EQ(sendRequests(), 2);
+    const auto rows = history();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].recipients, "Анна (+79161112233)");
+}
+
 TEST_F(CommandLineTest, ContactsExportedImportIntoAnotherBookAsTheSame) {
     for (const char* format : {"csv", "vcard"}) {
         SCOPED_TRACE(format);
@@ -303,6 +419,52 @@ TEST_F(CommandLineTest, TheDemoWorksWithoutAnyProfile) {
     const Result balance = run({"balance", "--demo", "--json"});
     EXPECT_EQ(balance.status, 0) << balance.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(balance.out.toUtf8()).object().value("balance").toInt(), 500);
+}
+
+// A send put off with --at goes into the outbox, nothing leaves now; the outbox lists it and
+// cancels it by its number.
+TEST_F(CommandLineTest, ASendPutOffWaitsInTheOutboxUntilCancelled) {
+    const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);
+    const QString when = tomorrow.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00");
+    const Result put =
+        run({"send", "--group", "Клиенты", "--text", "Распродажа с 10:00", "--at", when, "--json"});
+    ASSERT_EQ(put.status, 0) << put.err.toStdString();
+    EXPECT_EQ(sendRequests(), 0);
+    const int id = QJsonDocument::fromJson(put.out.toUtf8()).object().value("scheduled").toInt();
+    EXPECT_GT(id, 0);
+
+    const Result listed = run({"outbox", "--json"}, {}, false);
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+    const QJsonArray messages =
+        QJsonDocument::fromJson(listed.out.toUtf8()).object().value("messages").toArray();
+    ASSERT_EQ(messages.size(), 1);
+    const QJsonObject message = messages[0].toObject();
+    EXPECT_EQ(message.value("id").toInt(), id);
+    EXPECT_EQ(message.value("text").toString(), "Распродажа с 10:00");
+    EXPECT_EQ(message.value("state").toString(), "waiting");
+    EXPECT_EQ(QDateTime::fromString(message.value("due").toString(), Qt::ISODate),
+              QDateTime(tomorrow.date(), QTime(10, 0)));
+
+    struct Case {
+        QStringList arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"outbox", "cancel", QString::number(id)}, 0},
+        {{"outbox", "cancel", QString::number(id)}, 9},  // gone already
+        {{"outbox", "cancel", "first"}, 2},
+        {{"send", "--group", "Клиенты", "--text", "Поздно", "--at", "2020-01-01 10:00"}, 9},
+        {{"send", "--group", "Клиенты", "--text", "Когда?", "--at", "завтра"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const bool sends = c.arguments.front() == u"send";
+        EXPECT_EQ(run(c.arguments, {}, sends).status, c.status);
+    }
+    const Result empty = run({"outbox", "list", "--json"}, {}, false);
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(empty.out.toUtf8()).object().value("messages").toArray().isEmpty());
+    EXPECT_EQ(sendRequests(), 0);
 }
 
 }  // namespace

@@ -308,11 +308,12 @@ TEST_F(MainWindowTest, TrayMenuHoldsItsCommandsInOrder) {
     QStringList texts;
     for (QAction* action : control<QMenu>(windows.main(), "PopupMenu1")->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(
-        texts,
-        (QStringList{QStringLiteral("Список контактов"), QStringLiteral("Пополнить баланс SMS"),
-                     QStringLiteral("-"), QStringLiteral("Настройки..."),
-                     QStringLiteral("Обновить программу"), QStringLiteral("Завершить работу")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Список контактов"),
+                           QStringLiteral("Запланированные сообщения..."),
+                           QStringLiteral("Пополнить баланс SMS"), QStringLiteral("-"),
+                           QStringLiteral("Настройки..."), QStringLiteral("Обновить программу"),
+                           QStringLiteral("Завершить работу")}));
     EXPECT_EQ(control<QMenu>(windows.main(), "PopupMenu1")->defaultAction()->objectName(),
               QStringLiteral("N1"));
 }

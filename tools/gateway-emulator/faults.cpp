@@ -1,6 +1,7 @@
 #include "faults.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pelikon::emulator {
 
@@ -93,9 +94,11 @@ std::optional<Fault> FaultQueue::take(const std::string& queryKey) {
 }
 
 int FaultQueue::pending() const {
-    int total = 0;
+    // Each count may be as large as an int, so the sum is taken wider and told as at most the
+    // largest int.
+    long long total = 0;
     for (const auto& [count, fault] : faults_) total += count;
-    return total;
+    return int(std::min<long long>(total, std::numeric_limits<int>::max()));
 }
 
 }  // namespace pelikon::emulator

@@ -20,15 +20,6 @@ namespace {
 
 constexpr std::string_view kGatewayPath = "/shlus/shlus.asp";
 
-// A base address ending in "/" makes the client ask for "//shlus/shlus.asp"; web servers
-// serve that page all the same.
-std::string collapseSlashes(std::string_view path) {
-    std::string result;
-    for (char c : path)
-        if (c != '/' || result.empty() || result.back() != '/') result.push_back(c);
-    return result;
-}
-
 void printMail(const Mail& mail) {
     std::cout << "---- mail to " << mail.to << " ----\n"
               << "Subject: " << mail.subject << "\n"
@@ -131,10 +122,9 @@ struct GatewayEmulator::Impl {
     void serve(const httplib::Request& req, httplib::Response& res) {
         ConnectionInfo* connection = ConnectionServer::current();
         const wire::RequestHead head = headOf(req, connection);
-        const std::size_t mark = head.target.find('?');
-        const std::string path = collapseSlashes(head.target.substr(0, mark));
-        const std::string query =
-            mark == std::string::npos ? std::string() : head.target.substr(mark + 1);
+        const wire::RequestTarget split = wire::splitTarget(head.target);
+        const std::string& path = split.path;
+        const std::string& query = split.query;
         const std::vector<Param> params = wire::parseQuery(query);
 
         // HTTP/1.0 keeps a connection open only when the reply says so as well.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace pelikon::emulator {
 namespace {
@@ -62,6 +63,14 @@ std::string recovery(GatewayState& state, const std::string& email) {
     return "ok";
 }
 
+// What the gateway keeps back of `amount` at `percent`, rounded down: between none and all of
+// it, whatever percentage a seed or a test sets. Split at hundreds so that no product leaves the
+// range, as the amount may take eighteen digits.
+long long commissionOf(long long amount, int percent) {
+    const long long p = std::clamp(percent, 0, 100);
+    return amount / 100 * p + amount % 100 * p / 100;
+}
+
 // The payer is charged the amount; the commission comes out of what the recipient gets, which
 // is why the client checks the balance against the amount alone.
 std::string transfer(GatewayState& state, const std::vector<Param>& params) {
@@ -72,8 +81,12 @@ std::string transfer(GatewayState& state, const std::vector<Param>& params) {
     const std::optional<long long> amount = wholeNumber(valueOf(params, "sumb"));
     if (!amount || *amount == 0) return "err";
     if (from->balance < *amount) return "err0";
+    const long long received = *amount - commissionOf(*amount, state.config.commissionPercent);
+    // A recipient whose balance cannot hold what it receives (a seed may give it nearly the
+    // largest balance there is) turns the transfer away before anything moves.
+    if (to != from && to->balance > std::numeric_limits<long long>::max() - received) return "err";
     from->balance -= *amount;
-    to->balance += *amount - *amount * state.config.commissionPercent / 100;
+    to->balance += received;
     return "ok";
 }
 

@@ -1,6 +1,7 @@
 // Seed files and command-line options of the gateway emulator.
 #include <charconv>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -25,6 +26,15 @@ long long integer(std::string_view text, std::string_view what) {
     return value;
 }
 
+// A setting kept as an int: a number beyond its range is refused rather than cut short.
+int intSetting(std::string_view text, std::string_view what) {
+    const long long value = integer(text, what);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw std::invalid_argument(std::string(what) + " is out of range: '" + std::string(text) +
+                                    "'");
+    return int(value);
+}
+
 bool yesNo(std::string_view text, std::string_view what) {
     if (text == "yes" || text == "true" || text == "1" || text == "on") return true;
     if (text == "no" || text == "false" || text == "0" || text == "off") return false;
@@ -41,9 +51,9 @@ bool apply(Config& config, std::string_view key, std::string_view value) {
     } else if (key == "price") {
         config.price = std::string(value);
     } else if (key == "shop-code") {
-        config.shopCode = int(integer(value, key));
+        config.shopCode = intSetting(value, key);
     } else if (key == "commission") {
-        config.commissionPercent = int(integer(value, key));
+        config.commissionPercent = intSetting(value, key);
     } else if (key == "failing-number") {
         config.failingNumbers.emplace_back(value);
     } else if (key == "overloaded") {

@@ -77,6 +77,15 @@ std::vector<Param> parseQuery(std::string_view query) {
     return params;
 }
 
+RequestTarget splitTarget(std::string_view target) {
+    const std::size_t mark = target.find('?');
+    RequestTarget result;
+    for (char c : target.substr(0, mark))
+        if (c != '/' || result.path.empty() || result.path.back() != '/') result.path.push_back(c);
+    if (mark != std::string_view::npos) result.query = std::string(target.substr(mark + 1));
+    return result;
+}
+
 std::string RequestHead::header(std::string_view name) const {
     for (const Header& h : headers)
         if (equalsIgnoringCase(h.name, name)) return h.value;

@@ -17,6 +17,14 @@ std::string toWindows1251(std::string_view utf8);     // unmappable characters b
 // Splits on "&", then on the first "="; empty pieces are skipped.
 std::vector<Param> parseQuery(std::string_view query);
 
+// A request target as the emulator serves it: the path before the first "?", runs of "/" as one
+// (a gateway address ending in "/" asks for "//shlus/shlus.asp"), and the query after it.
+struct RequestTarget {
+    std::string path;
+    std::string query;  // empty without "?"
+};
+RequestTarget splitTarget(std::string_view target);
+
 struct RequestHead {
     std::string requestLine;
     std::string method;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "contacts/core/phone_number.h"
+#include "messaging/core/messaging_log.h"
 
 namespace pelikon {
 namespace {
@@ -163,9 +164,13 @@ EachSendResult sendEach(GatewayClient& client, const QString& base,
         if (hooks.beforeSend) hooks.beforeSend(i);
         const SendOutcome outcome = submitSend(client, base, parts[std::size_t(i)].request);
         if (outcome.kind != SendOutcome::Queued) {
+            // Positions and the reply's kind only: never a number, a name or a text.
+            qCInfo(lcMessaging) << "request" << i + 1 << "of" << total
+                                << "not accepted, the run stops: reply kind" << int(outcome.kind);
             result.stopped = outcome;
             return result;
         }
+        qCDebug(lcMessaging) << "request" << i + 1 << "of" << total << "accepted";
         ++result.sent;
         if (hooks.queued) hooks.queued(i);
     }

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QTextCursor>
 #include <limits>
+#include <utility>
 
 #include "gateway/core/windows1251.h"
 
@@ -33,6 +34,30 @@ qsizetype MessageEditor::room() const {
     if (maxLength_ <= 0) return std::numeric_limits<qsizetype>::max();
     const qsizetype kept = toPlainText().size() - textCursor().selectedText().size();
     return std::max<qsizetype>(0, maxLength_ - kept);
+}
+
+void MessageEditor::typeText(const QString& text) {
+    QString keys = text;
+    keys.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    keys.replace(u'\r', u'\n');
+    bool first = true;
+    for (const QChar c : std::as_const(keys)) {
+        const QString key(c);
+        // What a key press would not insert is left out, as the keyboard cannot type it.
+        if ((!c.isPrint() && c != u'\n' && c != u'\t') || !carriable(key)) continue;
+        if (room() < 1) break;
+        QTextCursor cursor = textCursor();
+        if (first)
+            cursor.beginEditBlock();
+        else
+            cursor.joinPreviousEditBlock();
+        cursor.insertText(key);
+        // Ending the block tells the text changed, so the owner can set the next limit.
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        first = false;
+    }
+    ensureCursorVisible();
 }
 
 void MessageEditor::keyPressEvent(QKeyEvent* event) {

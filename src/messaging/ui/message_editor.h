@@ -19,6 +19,12 @@ class MessageEditor : public QPlainTextEdit {
     // 0: no limit.
     void setMaxLength(int length) { maxLength_ = length; }
 
+    // Puts `text` in at the cursor as typing it key by key would: each character goes in while
+    // the limit in force still has room (a limit that changes with the text is asked again
+    // before every character), one Windows-1251 cannot carry is skipped, a line break is Enter.
+    // A selection is replaced; the whole insertion is one undo step.
+    void typeText(const QString& text);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;

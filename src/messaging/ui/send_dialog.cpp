@@ -1,5 +1,6 @@
 #include "messaging/ui/send_dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,11 +8,15 @@
 #include <QFrame>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
@@ -22,15 +27,20 @@
 #include "gateway/core/sign_in.h"
 #include "messaging/core/message_lines.h"
 #include "messaging/core/message_metrics.h"
+#include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/send_operation.h"
+#include "messaging/core/send_preview.h"
 #include "messaging/core/send_request.h"
 #include "messaging/core/translit.h"
 #include "messaging/ui/message_editor.h"
+#include "messaging/ui/preview_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
+#include "widgets/text_prompt.h"
+#include "widgets/tool_row.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -40,6 +50,13 @@ constexpr int kWidth = 516;
 constexpr int kHeight = 263;
 
 const QString kSmsPrefix = QStringLiteral("SMS: ");
+
+// The header's tools: above the rule text, ending where its room ends.
+constexpr int kToolsTop = 4;
+constexpr int kToolsBottom = 26;
+constexpr int kToolsRight = kWidth - 8;
+// The longest name the book keeps for a template.
+constexpr int kTemplateNameLimit = 255;
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y) {
     auto* result = new QLabel(text, parent);
@@ -62,11 +79,13 @@ QLabel* hiddenPicture(const QString& name, const QString& icon, QWidget* parent)
 
 // The send runs with the wait cursor and without its own button, so a second send cannot start
 // while events are let through; both come back however the send ends. While it lasts, the
-// progress panel is the send's (`sending`).
+// progress panel is the send's (`sending`). A personal send goes without the wait cursor
+// between its requests: its progress window's "Отмена" is there to be clicked.
 class SendingState {
   public:
-    SendingState(QPushButton& button, QLabel& progress, bool& sending)
+    SendingState(QPushButton& button, QLabel& progress, bool& sending, bool waitCursor = true)
         : button_(button), sending_(sending) {
+        if (waitCursor) wait_.emplace();
         button_.setEnabled(false);
         sending_ = true;
         showAsWarning(progress, false);
@@ -81,10 +100,29 @@ class SendingState {
     SendingState& operator=(const SendingState&) = delete;
 
   private:
-    const WaitCursor wait_;  // made first, restored last, after the button
+    std::optional<WaitCursor> wait_;  // made first, restored last, after the button
     QPushButton& button_;
     bool& sending_;
 };
+
+// A template's name as a menu item's text: "&" is a letter there, not a shortcut mark.
+QString menuText(const QString& name) {
+    return QString(name).replace(u'&', QStringLiteral("&&"));
+}
+
+QString historyNotWrittenText(const QString& reason) {
+    return QStringLiteral(
+               "Сообщения поставлены в очередь на отправку, но не записаны в историю "
+               "сообщений:\n") +
+           reason;
+}
+
+QString historyNotShownText(const QString& reason) {
+    return QStringLiteral(
+               "Сообщения поставлены в очередь на отправку и записаны в историю "
+               "сообщений, но историю не удалось обновить:\n") +
+           reason;
+}
 
 }  // namespace
 
@@ -211,6 +249,25 @@ void TForm5::buildHeader() {
     }
     rule->setFont(font);
     rule->setGeometry(room);
+
+    buildHeaderTools(*header, title->geometry().right() + 1);
+}
+
+void TForm5::buildHeaderTools(QWidget& header, int titleEnd) {
+    // Right of the title with a gap, above the rule text.
+    auto* tools = new ToolRow(
+        header, QRect(QPoint(titleEnd + 8, kToolsTop), QPoint(kToolsRight - 1, kToolsBottom - 1)));
+    tools->setObjectName(QStringLiteral("HeaderTools"));
+
+    templatesButton_ = tools->addTool("TemplatesButton", QStringLiteral("Шаблоны"));
+    templatesButton_->setPopupMode(QToolButton::InstantPopup);
+    templatesMenu_ = new QMenu(templatesButton_);
+    templatesMenu_->setObjectName(QStringLiteral("TemplatesMenu"));
+    templatesButton_->setMenu(templatesMenu_);
+    connect(templatesMenu_, &QMenu::aboutToShow, this, &TForm5::fillTemplatesMenu);
+
+    previewButton_ = tools->addTool("PreviewButton", QStringLiteral("Предпросмотр"));
+    connect(previewButton_, &QToolButton::clicked, this, &TForm5::showPreview);
 }
 
 void TForm5::buildStatusBar() {
@@ -321,6 +378,13 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
+    // A text that names its recipient goes as a request per recipient; any other as designed.
+    const PersonalTextCheck check = checkPersonalText(RichEdit1->toPlainText());
+    if (check.personal || !check.problem.isEmpty()) {
+        guarded(this, [this, &check] { sendPersonal(check); });
+        showForecast();
+        return;
+    }
     {
         const SendingState sending(*Button1, *panels_[2], sending_);
         guarded(this, [this] { send(); });
@@ -361,12 +425,8 @@ void TForm5::send() {
             written = true;
             objects_.book.reopenHistory();
         } catch (const Error& error) {
-            showError(this, (written ? QStringLiteral("Сообщения поставлены в очередь на отправку "
-                                                      "и записаны в историю сообщений, но "
-                                                      "историю не удалось обновить:\n")
-                                     : QStringLiteral("Сообщения поставлены в очередь на отправку, "
-                                                      "но не записаны в историю сообщений:\n")) +
-                                error.text());
+            showError(this, written ? historyNotShownText(error.text())
+                                    : historyNotWrittenText(error.text()));
         }
         showInformation(this, outcome.message);
         QDialog::done(QDialog::Accepted);
@@ -389,6 +449,218 @@ void TForm5::signInAgain() {
     SignIn(objects_.gateway, objects_.values.gatewayAddress(),
            objects_.settings.Read(settings::kLogin), objects_.settings.Read(settings::kPassword),
            objects_.settings.Read(settings::kSender), objects_.senders, view);
+}
+
+void TForm5::sendPersonal(const PersonalTextCheck& check) {
+    if (!check.problem.isEmpty()) {
+        showWarning(this, check.problem);
+        return;
+    }
+    const PersonalPlan plan = planPersonalSend(
+        {recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked(),
+         context_.signedInLogin ? context_.signedInLogin() : QString(), objects_.values.password(),
+         Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()});
+    if (!plan.problem.isEmpty()) {
+        showWarning(this, plan.problem);
+        return;
+    }
+    if (plan.parts.empty()) {
+        showWarning(this, QStringLiteral("В группе нет контактов: персональные сообщения "
+                                         "отправлять некому."));
+        return;
+    }
+    // Each request is charged on its own: with too little money the run would stop part way,
+    // and only some customers would hear from us. The gateway still judges what it accepts.
+    const std::optional<int> balance =
+        context_.knownBalance ? context_.knownBalance() : std::nullopt;
+    if (balance && *balance < plan.smsTotal) {
+        showWarning(this, QStringLiteral("Персональные сообщения займут %1 SMS, а на счёте %2 SMS. "
+                                         "Ничего не отправлено: часть получателей осталась бы без "
+                                         "сообщения. Пополните баланс или сократите текст.")
+                              .arg(plan.smsTotal)
+                              .arg(*balance));
+        return;
+    }
+    if (!askYesNo(this, personalSendQuestion(plan))) return;
+    runPersonal(plan);
+}
+
+void TForm5::runPersonal(const PersonalPlan& plan) {
+    const int total = int(plan.parts.size());
+    EachSendResult result;
+    QString unwritten;  // why a queued message's history row was not written, the first time
+    {
+        const SendingState sending(*Button1, *panels_[2], sending_, false);
+        QProgressDialog progress(QStringLiteral("Отправка персональных сообщений..."),
+                                 QStringLiteral("Отмена"), 0, total, this);
+        progress.setObjectName(QStringLiteral("PersonalProgress"));
+        progress.setWindowTitle(QStringLiteral("Отправка SMS"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoReset(false);
+        progress.setAutoClose(false);
+        progress.show();
+
+        const EachSendHooks hooks{
+            [this, total](int index) {
+                panels_[2]->setText(
+                    QStringLiteral("Отправка %1 из %2...").arg(index + 1).arg(total));
+            },
+            [this, &plan, &unwritten](int index) {
+                // The message is queued: a row that cannot be written stops nothing, and is
+                // told once the run is over.
+                try {
+                    recordSent(objects_.book, plan.parts[std::size_t(index)]);
+                } catch (const Error& error) {
+                    if (unwritten.isEmpty()) unwritten = error.text();
+                }
+            },
+            [&progress](int done, int all) {
+                if (progress.wasCanceled()) return false;
+                progress.setValue(done);
+                progress.setLabelText(QStringLiteral("Отправлено %1 из %2").arg(done).arg(all));
+                // A click on "Отмена" gets in here, between two requests.
+                QCoreApplication::processEvents();
+                return !progress.wasCanceled();
+            },
+        };
+        result = sendEach(objects_.gateway, objects_.values.gatewayAddress(), plan.parts, hooks);
+        progress.hide();
+
+        panels_[2]->setText(QStringLiteral("Получение результата операции..."));
+        QCoreApplication::processEvents();
+        // The balance changes with every send, however the run ended.
+        guarded(this, [this] { signInAgain(); });
+        panels_[2]->clear();
+    }
+
+    if (result.sent > 0) {
+        QString notShown;
+        try {
+            objects_.book.reopenHistory();
+        } catch (const Error& error) {
+            notShown = error.text();
+        }
+        if (!unwritten.isEmpty())
+            showError(this, historyNotWrittenText(unwritten));
+        else if (!notShown.isEmpty())
+            showError(this, historyNotShownText(notShown));
+    }
+
+    if (result.stopped) {
+        QString text = QStringLiteral("Отправлено сообщений: %1 из %2, остальные не отправлены.")
+                           .arg(result.sent)
+                           .arg(total);
+        if (!result.stopped->message.isEmpty()) text += u'\n' + result.stopped->message;
+        showWarning(this, text);
+    } else if (result.cancelled) {
+        showInformation(this,
+                        QStringLiteral("Отправка остановлена. Отправлено сообщений: %1 из %2.")
+                            .arg(result.sent)
+                            .arg(total));
+    } else {
+        showInformation(this, interpretSendReply(QStringLiteral("ok")).message);
+        QDialog::done(QDialog::Accepted);
+    }
+}
+
+void TForm5::fillTemplatesMenu() {
+    // Submenus of the last showing go with their actions.
+    qDeleteAll(templatesMenu_->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    templatesMenu_->clear();
+    std::vector<MessageTemplate> saved;
+    const bool read = guarded(this, [this, &saved] { saved = objects_.book.templates(); });
+
+    if (saved.empty()) {
+        QAction* none = templatesMenu_->addAction(read ? QStringLiteral("Нет сохранённых шаблонов")
+                                                       : QStringLiteral("Шаблоны не прочитаны"));
+        none->setEnabled(false);
+    }
+    for (const MessageTemplate& item : saved)
+        templatesMenu_->addAction(menuText(item.name), this,
+                                  [this, text = item.text] { insertTemplate(text); });
+    templatesMenu_->addSeparator();
+
+    QAction* save = templatesMenu_->addAction(QStringLiteral("Сохранить как шаблон..."), this,
+                                              &TForm5::saveAsTemplate);
+    save->setObjectName(QStringLiteral("SaveTemplate"));
+    save->setEnabled(!RichEdit1->toPlainText().trimmed().isEmpty());
+
+    QMenu* manage = templatesMenu_->addMenu(QStringLiteral("Управление"));
+    manage->setObjectName(QStringLiteral("ManageTemplates"));
+    manage->setEnabled(!saved.empty());
+    for (const MessageTemplate& item : saved) {
+        QMenu* one = manage->addMenu(menuText(item.name));
+        one->addAction(QStringLiteral("Переименовать..."), this,
+                       [this, id = item.id, name = item.name] { renameTemplate(id, name); });
+        one->addAction(QStringLiteral("Удалить..."), this,
+                       [this, id = item.id, name = item.name] { deleteTemplate(id, name); });
+    }
+}
+
+void TForm5::insertTemplate(const QString& text) {
+    // Through the editor, as typing it would: the limit holds and the counts follow.
+    RichEdit1->setFocus();
+    RichEdit1->typeText(text);
+}
+
+void TForm5::saveAsTemplate() {
+    const QString text = RichEdit1->toPlainText();
+    if (text.trimmed().isEmpty()) return;
+    const std::optional<QString> answer =
+        askText({this, QStringLiteral("Сохранить как шаблон"), QStringLiteral("Имя шаблона:"),
+                 QString(), kTemplateNameLimit});
+    if (!answer) return;
+    const QString name = answer->trimmed();
+    if (name.isEmpty()) {
+        showWarning(this, QStringLiteral("У шаблона должно быть имя."));
+        return;
+    }
+    guarded(this, [this, &name, &text] {
+        const std::vector<MessageTemplate> saved = objects_.book.templates();
+        const bool taken =
+            std::any_of(saved.begin(), saved.end(),
+                        [&name](const MessageTemplate& t) { return t.name == name; });
+        if (taken &&
+            !askYesNo(this, QStringLiteral("Шаблон «%1» уже есть. Заменить его текст?").arg(name)))
+            return;
+        objects_.book.saveTemplate(name, text);
+    });
+}
+
+void TForm5::renameTemplate(int id, const QString& name) {
+    const std::optional<QString> answer =
+        askText({this, QStringLiteral("Переименовать шаблон"), QStringLiteral("Новое имя шаблона:"),
+                 name, kTemplateNameLimit});
+    if (!answer) return;
+    const QString renamed = answer->trimmed();
+    if (renamed.isEmpty()) {
+        showWarning(this, QStringLiteral("У шаблона должно быть имя."));
+        return;
+    }
+    if (renamed == name) return;
+    guarded(this, [this, id, &renamed] {
+        const std::vector<MessageTemplate> saved = objects_.book.templates();
+        if (std::any_of(saved.begin(), saved.end(),
+                        [&renamed](const MessageTemplate& t) { return t.name == renamed; })) {
+            showWarning(this, QStringLiteral("Шаблон «%1» уже есть.").arg(renamed));
+            return;
+        }
+        objects_.book.renameTemplate(id, renamed);
+    });
+}
+
+void TForm5::deleteTemplate(int id, const QString& name) {
+    if (!askYesNo(this, QStringLiteral("Удалить шаблон «%1»?").arg(name))) return;
+    guarded(this, [this, id] { objects_.book.deleteTemplate(id); });
+}
+
+void TForm5::showPreview() {
+    guarded(this, [this] {
+        SendPreviewDialog dialog(
+            previewSend(recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked()), this);
+        dialog.exec();
+    });
 }
 
 }  // namespace pelikon

@@ -9,17 +9,23 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QToolButton;
 
 namespace pelikon {
 
 class MessageEditor;
+struct PersonalPlan;
+struct PersonalTextCheck;
 
 // "Отправка SMS": the message is written here and sent to one contact or to every contact of a
 // group in one gateway request. Created once, shown without modality by the main window's send
-// command and hidden again; an accepted message goes into the history.
+// command and hidden again; an accepted message goes into the history. A text naming its
+// recipient ("{имя}") goes as one request per recipient instead, each filled with that name.
+// The header's tools offer saved templates and a preview of what each recipient gets.
 class TForm5 : public QDialog {
     Q_OBJECT
   public:
@@ -37,6 +43,7 @@ class TForm5 : public QDialog {
   private:
     void buildLayout();
     void buildHeader();
+    void buildHeaderTools(QWidget& header, int titleEnd);
     void buildStatusBar();
     void showRecipients(const Recipients& recipients);
     void FormShow();
@@ -47,7 +54,18 @@ class TForm5 : public QDialog {
     // Replaces the editor's text as the program does: one change, whatever the limit.
     void setMessageText(const QString& text);
     void send();
+    // A text with name placeholders: checked, planned, confirmed, then sent one request per
+    // recipient with a progress window that can stop it.
+    void sendPersonal(const PersonalTextCheck& check);
+    void runPersonal(const PersonalPlan& plan);
     void signInAgain();
+    // "Шаблоны": rebuilt from the book each time it opens.
+    void fillTemplatesMenu();
+    void insertTemplate(const QString& text);
+    void saveAsTemplate();
+    void renameTemplate(int id, const QString& name);
+    void deleteTemplate(int id, const QString& name);
+    void showPreview();
     void showSenders();
     // The progress panel while idle: what the balance will be after this send.
     void showForecast();
@@ -66,6 +84,9 @@ class TForm5 : public QDialog {
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QToolButton* templatesButton_ = nullptr;
+    QMenu* templatesMenu_ = nullptr;
+    QToolButton* previewButton_ = nullptr;
     QLabel* panels_[3] = {};
     Recipients recipients_;  // as the last preparation found them; the labels only show them
     qint64 smsTotal_ = 0;    // what the SMS panel counts

@@ -1,0 +1,109 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "cli/commands.h"
+#include "cli/exit_status.h"
+#include "contacts/core/outbox.h"
+#include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_time.h"
+
+namespace pelikon::cli {
+namespace {
+
+// The state as scripts compare it; the text beside it is for people.
+QString stateCode(OutboxState state) {
+    switch (state) {
+        case OutboxState::Waiting:
+            return QStringLiteral("waiting");
+        case OutboxState::Sending:
+            return QStringLiteral("sending");
+        case OutboxState::Sent:
+            return QStringLiteral("sent");
+        case OutboxState::Unknown:
+            return QStringLiteral("unknown");
+        case OutboxState::Refused:
+            return QStringLiteral("refused");
+        case OutboxState::Overdue:
+            return QStringLiteral("overdue");
+    }
+    return {};
+}
+
+}  // namespace
+
+int outboxListCommand(Run& run) {
+    const Clock clock;
+    QJsonArray messages;
+    for (const OutboxEntry& entry : Outbox(run.session().book()).entries()) {
+        const QString text = QString(entry.typed).replace(u'\n', u' ');
+        run.out().line(QStringLiteral("%1\t%2\t%3\tSMS: %4\t%5\t%6")
+                           .arg(entry.id)
+                           .arg(sendTimeText(entry.due, clock), entry.caption)
+                           .arg(entry.smsTotal)
+                           .arg(outboxStateText(entry), text));
+        messages.append(QJsonObject{
+            {QStringLiteral("id"), entry.id},
+            {QStringLiteral("due"),
+             entry.due.toOffsetFromUtc(entry.due.offsetFromUtc()).toString(Qt::ISODate)},
+            {QStringLiteral("to"), entry.caption},
+            {QStringLiteral("text"), entry.typed},
+            {QStringLiteral("smsTotal"), entry.smsTotal},
+            {QStringLiteral("state"), stateCode(entry.state)},
+            {QStringLiteral("stateText"), outboxStateText(entry)}});
+    }
+    run.out().document({{QStringLiteral("messages"), messages}});
+    return kDone;
+}
+
+int outboxCancelCommand(Run& run) {
+    const QStringList words = run.options().positionalArguments();
+    bool number = false;
+    const int id = words.size() > 2 ? words.at(2).toInt(&number) : 0;
+    if (!number || id <= 0)
+        throw Failure{kUsage, QStringLiteral("Укажите номер сообщения из pelikon outbox list.")};
+    Outbox outbox(run.session().book());
+    if (!outbox.entry(id))
+        throw Failure{kBadInput, QStringLiteral("Нет запланированного сообщения %1.").arg(id)};
+    if (!outbox.cancel(id))
+        throw Failure{
+            kFailed,
+            QStringLiteral("Сообщение %1 сейчас отправляется: отменить его нельзя.").arg(id)};
+    run.out().line(QStringLiteral("Сообщение %1 отменено.").arg(id));
+    run.out().document({{QStringLiteral("cancelled"), id}});
+    return kDone;
+}
+
+int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
+    const Clock clock;
+    const ScheduledMessage message = scheduleMessage(order, due);
+    if (!message.entry) throw Failure{kBadInput, message.problem};
+    const OutboxEntry& entry = *message.entry;
+    const QString shown = sendTimeText(entry.due, clock);
+    QJsonObject document{
+        {QStringLiteral("recipients"), entry.caption},
+        {QStringLiteral("recipientCount"), int(entry.numbers.size())},
+        {QStringLiteral("due"),
+         entry.due.toOffsetFromUtc(entry.due.offsetFromUtc()).toString(Qt::ISODate)},
+        {QStringLiteral("requests"), int(entry.parts.size())},
+        {QStringLiteral("smsTotal"), entry.smsTotal}};
+    run.out().line(QStringLiteral("Получатели: %1").arg(entry.caption));
+    if (run.options().isSet(QStringLiteral("dry-run"))) {
+        run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")
+                           .arg(shown)
+                           .arg(entry.smsTotal));
+        document.insert(QStringLiteral("dryRun"), true);
+        run.out().document(document);
+        return kDone;
+    }
+    const int id = Outbox(run.session().book()).add(entry);
+    run.out().line(QStringLiteral("Сообщение %1 запланировано на %2, всего SMS: %3. Его отправит "
+                                  "запущенный Pelikon.")
+                       .arg(id)
+                       .arg(shown)
+                       .arg(entry.smsTotal));
+    document.insert(QStringLiteral("scheduled"), id);
+    run.out().document(document);
+    return kDone;
+}
+
+}  // namespace pelikon::cli

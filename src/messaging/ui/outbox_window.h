@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "base/clock.h"
+#include "contacts/core/outbox.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace pelikon {
+
+class ContactBook;
+class OutboxRunner;
+
+// "Запланированные сообщения": the messages put off and not yet sent, by time, with what became
+// of them. A message nothing of which has gone can be changed; one that waits for the user
+// (outcome unknown, refused, its time long past) can be sent now; any not on its way can be
+// cancelled. Shown without blocking; follows the runner as it sends.
+class OutboxWindow : public QDialog {
+    Q_OBJECT
+  public:
+    OutboxWindow(ContactBook& book, OutboxRunner& runner, Clock clock,
+                 std::function<std::optional<int>()> knownBalance, QWidget* parent = nullptr);
+
+    // Reads the outbox again; the selected message stays selected while it is listed.
+    void refresh();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void buildLayout();
+    std::optional<int> selectedId() const;
+    // The selected message as the book holds it now.
+    std::optional<OutboxEntry> selected();
+    void updateButtons();
+    void editClick();
+    void sendNowClick();
+    void cancelClick();
+
+    ContactBook& book_;
+    OutboxRunner& runner_;
+    Clock clock_;
+    std::function<std::optional<int>()> knownBalance_;
+
+    QTreeWidget* Entries = nullptr;
+    QLabel* WaitingLabel = nullptr;
+    QPushButton* EditButton = nullptr;
+    QPushButton* SendNowButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+};
+
+}  // namespace pelikon
