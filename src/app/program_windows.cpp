@@ -44,7 +44,9 @@ ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.pro
                                            [main](const QString& login, int balance) {
                                                main->showAccount(login, balance);
                                            },
-                                           [main] { return main->knownBalance(); }},
+                                           [main] { return main->knownBalance(); },
+                                           Clock{},
+                                           {}},
                                main);
     dialogs_.signIn = new TForm6(
         *objects_,

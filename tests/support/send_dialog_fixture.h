@@ -65,7 +65,9 @@ class SendDialogTest : public ::testing::Test {
                             accountShown_ << login + u'|' + balanceText(balance);
                             balance_ = balance;
                         },
-                        [this] { return balance_; }});
+                        [this] { return balance_; },
+                        Clock{},
+                        {}});
     }
 
     // A group (kod 0) or a contact, as the group and contact dialogs add them; returns its id.

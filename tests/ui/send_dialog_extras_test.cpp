@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -20,16 +21,17 @@
 #include <map>
 #include <set>
 
+#include "contacts/core/outbox.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/send_request.h"
 #include "messaging/core/translit.h"
 #include "messaging/ui/preview_dialog.h"
+#include "messaging/ui/send_time_dialog.h"
 #include "support/controls.h"
 #include "support/qt_printers.h"
 #include "support/send_dialog_fixture.h"
 #include "support/text_answers.h"
 #include "widgets/text_prompt.h"
-#include "widgets/tool_row.h"
 
 namespace pelikon {
 namespace {
@@ -78,6 +80,7 @@ class SendDialogExtrasTest : public test::SendDialogTest {
   protected:
     QToolButton& templatesButton() { return *control<QToolButton>(*dialog_, "TemplatesButton"); }
     QToolButton& previewButton() { return *control<QToolButton>(*dialog_, "PreviewButton"); }
+    QToolButton& sendLaterButton() { return *control<QToolButton>(*dialog_, "SendLaterButton"); }
 
     // The item at `path` of the templates menu as it opens now ("Управление", a name, an
     // item); none when the menu has no such item.
@@ -163,6 +166,7 @@ TEST_F(SendDialogExtrasTest, TheToolsSitRightAlignedInTheHeaderClearOfItsTexts) 
     const std::pair<QToolButton*, QString> buttons[] = {
         {&templatesButton(), QStringLiteral("Шаблоны")},
         {&previewButton(), QStringLiteral("Предпросмотр")},
+        {&sendLaterButton(), QStringLiteral("Отправить позже...")},
     };
     for (const auto& [button, text] : buttons) {
         EXPECT_EQ(button->text(), text);
@@ -170,39 +174,61 @@ TEST_F(SendDialogExtrasTest, TheToolsSitRightAlignedInTheHeaderClearOfItsTexts) 
         EXPECT_TRUE(button->autoRaise());
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
         EXPECT_TRUE(button->isVisible());
-        // The text is whole in the font in use.
+        // The text is whole in the font in use, however far the row had to step it down.
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(text))
             << text.toStdString();
+        EXPECT_GE(QFontInfo(button->font()).pixelSize(), 8);
+        EXPECT_TRUE(row.rect().contains(button->geometry()));
     }
     EXPECT_EQ(templatesButton().popupMode(), QToolButton::InstantPopup);
     EXPECT_LT(templatesButton().geometry().right(), previewButton().geometry().left());
+    EXPECT_LT(previewButton().geometry().right(), sendLaterButton().geometry().left());
 
-    const auto placedClear = [&](const char* when) {
-        SCOPED_TRACE(when);
-        const QRect tools = row.geometry();
-        EXPECT_EQ(tools.x() + tools.width(), 508);
-        EXPECT_EQ(tools.top(), 4);
-        EXPECT_LE(tools.bottom(), 26);
-        for (const QRect& taken : {title, rule, picture}) EXPECT_FALSE(tools.intersects(taken));
-        for (QToolButton* tool : row.findChildren<QToolButton*>()) {
-            EXPECT_TRUE(row.rect().contains(tool->geometry()));
-            // Whole in the type in use, however far it had to step down.
-            EXPECT_GE(tool->width(), tool->fontMetrics().horizontalAdvance(tool->text()));
-            EXPECT_GE(QFontInfo(tool->font()).pixelSize(), 8);
-        }
-    };
-    placedClear("two tools");
+    const QRect tools = row.geometry();
+    EXPECT_EQ(tools.x() + tools.width(), 508);
+    EXPECT_EQ(tools.top(), 4);
+    EXPECT_LE(tools.bottom(), 26);
+    for (const QRect& taken : {title, rule, picture}) EXPECT_FALSE(tools.intersects(taken));
+}
 
-    // A third tool at the right end takes one line; the row grows to the left and stays clear.
-    const int previewLeft = previewButton().mapTo(&header, QPoint(0, 0)).x();
-    QToolButton* later = qobject_cast<ToolRow*>(&row)->addTool(
-        "SendLaterButton", QStringLiteral("Отправить позже..."));
-    // It shows, then the row lays out again: both are posted.
-    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(later->isVisible());
-    placedClear("three tools");
-    EXPECT_LT(previewButton().mapTo(&header, QPoint(0, 0)).x(), previewLeft);
-    EXPECT_EQ(later->mapTo(&header, QPoint(later->width(), 0)).x(), 508);
+// "Отправить позже..." puts the message into the outbox as it would go now, asks nothing of the
+// gateway, and closes the dialog once the user is told when it will go.
+TEST_F(SendDialogExtrasTest, SendingLaterPutsTheMessageIntoTheOutboxAndSendsNothing) {
+    const int group = add(0, QStringLiteral("Клиенты"));
+    add(group, QStringLiteral("Анна"), QStringLiteral("79161112233"));
+    add(group, QStringLiteral("Борис"), QStringLiteral("79031112233"));
+    prepareFor(group);
+    translit().setChecked(true);
+    paste(editor(), QStringLiteral("Скидки? Да!"));
+    const std::size_t requestsBefore = server_.requests().size();
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+
+    const bool asked =
+        lookAtModal<SendTimeDialog>([&] { sendLaterButton().click(); },
+                                    [&](SendTimeDialog& when) {
+                                        auto* edit = control<QDateTimeEdit>(when, "When");
+                                        edit->setDate(tomorrow);
+                                        edit->setTime(QTime(10, 0));
+                                        control<QPushButton>(when, "ScheduleButton")->click();
+                                    });
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(server_.requests().size(), requestsBefore);
+    EXPECT_FALSE(dialog_->isVisible());
+    ASSERT_EQ(boxes_.boxes.size(), 1);
+    EXPECT_TRUE(boxes_.boxes[0].text.contains(
+        QStringLiteral("запланировано на %1 10:00").arg(tomorrow.toString("dd.MM.yyyy"))))
+        << boxes_.boxes[0].text.toStdString();
+
+    const std::vector<OutboxEntry> waiting = Outbox(book_).entries();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].due, QDateTime(tomorrow, QTime(10, 0)));
+    EXPECT_EQ(waiting[0].caption, QStringLiteral("Группа : Клиенты (контактов 2)"));
+    ASSERT_EQ(waiting[0].parts.size(), 1u);
+    // The request's text and numbers as a send now would carry them.
+    EXPECT_EQ(waiting[0].parts[0].message,
+              EscapeMessage(ToTranslit(QStringLiteral("Скидки? Да!"))));
+    EXPECT_EQ(waiting[0].parts[0].numbers, QStringLiteral("79161112233,79031112233,"));
+    EXPECT_EQ(waiting[0].sender, senderBox().currentText());
 }
 
 // A template goes in at the cursor as typing it would: over a selection, up to the limit in

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/clock.h"
+
 namespace pelikon {
 
 // What the send dialog needs from the main window.
@@ -15,6 +17,10 @@ struct SendContext {
     std::function<void(const QString& login, int balance)> showAccount;
     // The balance of the last successful sign-in, none before the first one.
     std::function<std::optional<int>()> knownBalance;
+    // The user's clock, for a message put off.
+    Clock clock;
+    // A message was put off: the outbox's window and its sender look again.
+    std::function<void()> scheduled;
 };
 
 }  // namespace pelikon

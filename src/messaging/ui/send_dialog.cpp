@@ -22,6 +22,7 @@
 #include "base/values_in_effect.h"
 #include "base/wait_cursor.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
@@ -29,12 +30,15 @@
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
+#include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_operation.h"
 #include "messaging/core/send_preview.h"
 #include "messaging/core/send_request.h"
+#include "messaging/core/send_time.h"
 #include "messaging/core/translit.h"
 #include "messaging/ui/message_editor.h"
 #include "messaging/ui/preview_dialog.h"
+#include "messaging/ui/send_time_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
@@ -268,6 +272,9 @@ void TForm5::buildHeaderTools(QWidget& header, int titleEnd) {
 
     previewButton_ = tools->addTool("PreviewButton", QStringLiteral("Предпросмотр"));
     connect(previewButton_, &QToolButton::clicked, this, &TForm5::showPreview);
+
+    sendLaterButton_ = tools->addTool("SendLaterButton", QStringLiteral("Отправить позже..."));
+    connect(sendLaterButton_, &QToolButton::clicked, this, &TForm5::sendLater);
 }
 
 void TForm5::buildStatusBar() {
@@ -660,6 +667,39 @@ void TForm5::showPreview() {
         SendPreviewDialog dialog(
             previewSend(recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked()), this);
         dialog.exec();
+    });
+}
+
+void TForm5::sendLater() {
+    guarded(this, [this] {
+        const SendOrder order{recipients_,
+                              RichEdit1->toPlainText(),
+                              CheckBox1->isChecked(),
+                              context_.signedInLogin ? context_.signedInLogin() : QString(),
+                              {},
+                              Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+        // What could not go later is told before the time is asked.
+        const ScheduledMessage check = scheduleMessage(order, defaultSendTime(context_.clock));
+        if (!check.entry) {
+            showWarning(this, check.problem);
+            return;
+        }
+        const std::optional<QDateTime> due = SendTimeDialog::askSendTime(this, context_.clock);
+        if (!due) return;
+        const ScheduledMessage message = scheduleMessage(order, *due);
+        if (!message.entry) {
+            showWarning(this, message.problem);
+            return;
+        }
+        Outbox(objects_.book).add(*message.entry);
+        if (context_.scheduled) context_.scheduled();
+        showInformation(
+            this, QStringLiteral("Сообщение запланировано на %1: %2, SMS: %3.\n"
+                                 "Pelikon отправит его в это время, если будет "
+                                 "запущен. Список — в «Запланированные сообщения».")
+                      .arg(sendTimeText(message.entry->due, context_.clock), message.entry->caption,
+                           QString::number(message.entry->smsTotal)));
+        QDialog::done(QDialog::Accepted);
     });
 }
 

@@ -66,6 +66,8 @@ class TForm5 : public QDialog {
     void renameTemplate(int id, const QString& name);
     void deleteTemplate(int id, const QString& name);
     void showPreview();
+    // "Отправить позже...": the message goes into the outbox instead of to the gateway.
+    void sendLater();
     void showSenders();
     // The progress panel while idle: what the balance will be after this send.
     void showForecast();
@@ -87,6 +89,7 @@ class TForm5 : public QDialog {
     QToolButton* templatesButton_ = nullptr;
     QMenu* templatesMenu_ = nullptr;
     QToolButton* previewButton_ = nullptr;
+    QToolButton* sendLaterButton_ = nullptr;
     QLabel* panels_[3] = {};
     Recipients recipients_;  // as the last preparation found them; the labels only show them
     qint64 smsTotal_ = 0;    // what the SMS panel counts
