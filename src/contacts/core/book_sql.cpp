@@ -29,10 +29,13 @@ QString cutAtCharacter(const QString& text, int limit) {
     return cut;
 }
 
+QVariantList historyRowValues(const QString& recipients, const QString& text) {
+    return {cutAtCharacter(recipients, kHistoryRecipientLength),
+            cutAtCharacter(text, kHistoryTextLength)};
+}
+
 void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text) {
-    run(db, QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
-        {cutAtCharacter(recipients, kHistoryRecipientLength),
-         cutAtCharacter(text, kHistoryTextLength)});
+    run(db, kInsertHistoryRow, historyRowValues(recipients, text));
 }
 
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body) {

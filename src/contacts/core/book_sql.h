@@ -28,6 +28,9 @@ QString cutAtCharacter(const QString& text, int limit);
 // Adds a history row (recipient label and text cut to what the history keeps); the engine
 // stamps the date and time.
 void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text);
+inline const QString kInsertHistoryRow =
+    QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)");
+QVariantList historyRowValues(const QString& recipients, const QString& text);
 
 // Runs `body` in one transaction: committed when it returns, rolled back when it throws (the
 // exception goes on). Engine failures raise BookError.

@@ -90,6 +90,8 @@ struct ContactBook::Private {
     std::optional<int> filterKod;
     int position = -1;  // in the cursor's view: the whole table or the filtered rows
     HistoryModel history;
+    // A message per recipient is a history row each: the statement is prepared once per open.
+    std::optional<QSqlQuery> historyInsert;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
@@ -103,6 +105,7 @@ struct ContactBook::Private {
     int currentRow() const { return position < 0 ? -1 : rowAt(position); }
 
     void close() {
+        historyInsert.reset();  // before its connection goes
         // QSqlQueryModel::clear() leaves a query made by the connection's driver, which dies with
         // the connection; a query with no driver at all is safe to keep and to clear later.
         history.setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
@@ -629,8 +632,15 @@ std::vector<HistoryEntry> ContactBook::readHistory(const HistoryFilter& filter) 
 
 void ContactBook::appendHistory(const QString& recipients, const QString& text) {
     if (!d->open) throw BookError(QStringLiteral("Книга контактов не открыта."));
-    QSqlDatabase db = d->db();
-    insertHistoryRow(db, recipients, text);
+    if (!d->historyInsert) {
+        QSqlQuery insert(d->db());
+        if (!insert.prepare(kInsertHistoryRow)) throw BookError(engineText(insert.lastError()));
+        d->historyInsert = std::move(insert);
+    }
+    QSqlQuery& insert = *d->historyInsert;
+    for (const QVariant& value : historyRowValues(recipients, text)) insert.addBindValue(value);
+    if (!insert.exec()) throw BookError(engineText(insert.lastError()));
+    insert.finish();
 }
 
 void ContactBook::reopenContacts() {
