@@ -44,9 +44,8 @@ ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.pro
                                            [main](const QString& login, int balance) {
                                                main->showAccount(login, balance);
                                            },
-                                           [main] { return main->knownBalance(); },
-                                           Clock{},
-                                           {}},
+                                           [main] { return main->knownBalance(); }, options.clock,
+                                           [this] { dialogs_.outbox->refresh(); }},
                                main);
     dialogs_.signIn = new TForm6(
         *objects_,

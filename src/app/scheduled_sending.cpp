@@ -75,7 +75,6 @@ void ScheduledSending::start() {
 
 void ScheduledSending::tellRecovered(const std::vector<int>& ids) {
     std::vector<OutboxEntry> unknown;
-    // A message stopped between two of its requests lost nothing and simply waits again.
     guarded(&main_, [&] {
         unknown =
             entriesIn(objects_.book, QList<int>(ids.begin(), ids.end()), OutboxState::Unknown);

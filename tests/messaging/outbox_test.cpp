@@ -270,8 +270,8 @@ TEST_F(OutboxTest, APersonalMessageGoesPerRecipientAndResumesWithoutRepeatingOne
 
     now = tenTomorrow.addSecs(120);
     auto sender = runner();
-    EXPECT_EQ(sender->recover(), std::vector<int>{id});
-    EXPECT_EQ(stored(id).state, OutboxState::Waiting) << "nothing was on its way";
+    EXPECT_TRUE(sender->recover().empty()) << "nothing was on its way";
+    EXPECT_EQ(stored(id).state, OutboxState::Waiting);
     sender->check();
     ASSERT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(QString::fromStdString(gateway.requests()[0].param("msg").value_or("")),

@@ -314,11 +314,11 @@ std::vector<int> Outbox::recoverInterrupted() {
     inTransaction(db, [&] {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT id FROM outbox WHERE state = 'sending'")))
+        if (!query.exec(QStringLiteral("SELECT DISTINCT entry FROM outbox_parts"
+                                       " WHERE state = 'sending' ORDER BY entry")))
             throw BookError(engineText(query.lastError()));
         while (query.next()) ids.push_back(query.value(0).toInt());
         query.finish();
-        if (ids.empty()) return;
         run(db,
             QStringLiteral("UPDATE outbox_parts SET state = 'unknown' WHERE state = 'sending'"));
         // A message between two of its requests (the last accepted, the next not yet marked)

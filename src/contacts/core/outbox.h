@@ -89,7 +89,8 @@ class Outbox {
     void partUnknown(int entryId, int partId, const QString& reason);
 
     // At start-up, before anything is sent: requests found on their way were cut off by the end
-    // of the program, so their outcome is unknown. Returns the messages concerned.
+    // of the program, so their outcome is unknown; a message caught between two of its requests
+    // waits again. Returns the messages whose outcome is now unknown.
     std::vector<int> recoverInterrupted();
 
   private:
