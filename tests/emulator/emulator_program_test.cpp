@@ -51,6 +51,9 @@ TEST(SeedFile, RejectsWhatItCannotRead) {
         {"account = nobalance\n", "seed line 1: an account is LOGIN:PASSWORD:BALANCE"},
         {"account = a@x:pw:lots\n", "seed line 1: the balance must be a whole number"},
         {"shop-code = 3x\n", "seed line 1: shop-code must be a whole number"},
+        // Numbers the emulator keeps as an int are not cut short to fit.
+        {"shop-code = 4294967641\n", "seed line 1: shop-code is out of range"},
+        {"commission = 4294967301\n", "seed line 1: commission is out of range"},
         {"overloaded = maybe\n", "seed line 1: overloaded must be yes or no"},
         {"just words\n", "seed line 1: expected 'key = value'"},
     };

@@ -2,6 +2,7 @@
 // sockets: what HTTP cannot show as directly.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 
 #include "emulator_fixture.h"
@@ -139,6 +140,76 @@ TEST(AdminPath, RequestsItCannotApplyChangeNothing) {
         EXPECT_EQ(faults.pending(), 1);
         EXPECT_EQ(state.config.accounts.size(), 2u);
     }
+}
+
+TEST(GatewayRules, ATransferOfEighteenDigitsKeepsTheExactCommission) {
+    // The largest amount a transfer takes, at the fixture's 10%: the product alone would be
+    // beyond the range of the balances.
+    const std::string amount = "999999999999999999";
+    Config config = fixtureConfig();
+    config.accounts[0].balance = 999'999'999'999'999'999;
+    GatewayState state(config);
+    EXPECT_EQ(
+        answerQuery(
+            state,
+            params({{"log1", kAnna}, {"pas1", kAnnaPassword}, {"log2", kBoris}, {"sumb", amount}})),
+        "ok");
+    EXPECT_EQ(state.findAccount(kAnna)->balance, 0);
+    EXPECT_EQ(state.findAccount(kBoris)->balance, kBorisBalance + 900'000'000'000'000'000);
+}
+
+TEST(GatewayRules, ACommissionBeyondAHundredPercentKeepsTheWholeAmountAndNoMore) {
+    for (const int percent : {101, std::numeric_limits<int>::max(), -5}) {
+        SCOPED_TRACE(percent);
+        Config config = fixtureConfig();
+        config.commissionPercent = percent;
+        config.accounts[0].balance = 999'999'999'999'999'999;
+        GatewayState state(config);
+        EXPECT_EQ(answerQuery(state, params({{"log1", kAnna},
+                                             {"pas1", kAnnaPassword},
+                                             {"log2", kBoris},
+                                             {"sumb", "999999999999999999"}})),
+                  "ok");
+        EXPECT_EQ(state.findAccount(kAnna)->balance, 0);
+        // More than all of it is all of it; less than none is none.
+        EXPECT_EQ(state.findAccount(kBoris)->balance,
+                  kBorisBalance + (percent < 0 ? 999'999'999'999'999'999 : 0));
+    }
+}
+
+TEST(GatewayRules, ATransferTheRecipientsBalanceCannotHoldMovesNothing) {
+    Config config = fixtureConfig();
+    config.accounts[1].balance = std::numeric_limits<long long>::max() - 5;
+    GatewayState state(config);
+    EXPECT_EQ(
+        answerQuery(
+            state,
+            params({{"log1", kAnna}, {"pas1", kAnnaPassword}, {"log2", kBoris}, {"sumb", "100"}})),
+        "err");
+    EXPECT_EQ(state.findAccount(kAnna)->balance, kAnnaBalance);
+    EXPECT_EQ(state.findAccount(kBoris)->balance, std::numeric_limits<long long>::max() - 5);
+}
+
+TEST(FaultQueue, PendingFaultsBeyondTheIntRangeCountAsTheLargestInt) {
+    constexpr int kMost = std::numeric_limits<int>::max();
+    FaultQueue faults;
+    faults.push(kMost, Fault::httpStatus(500));
+    faults.push(kMost, Fault::drop());
+    EXPECT_EQ(faults.pending(), kMost);
+    ASSERT_TRUE(faults.take().has_value());
+    EXPECT_EQ(faults.pending(), kMost);
+
+    // The admin path's counts are read as wide numbers and held to the int range.
+    GatewayState state(fixtureConfig());
+    FaultQueue admin;
+    ASSERT_EQ(applyAdmin("/__admin/fault", params({{"kind", "500"}, {"count", "4294967297"}}),
+                         state, admin),
+              "");
+    EXPECT_EQ(admin.pending(), kMost);
+    ASSERT_EQ(applyAdmin("/__admin/fault", params({{"kind", "drop"}, {"count", "2147483647"}}),
+                         state, admin),
+              "");
+    EXPECT_EQ(admin.pending(), kMost);
 }
 
 }  // namespace

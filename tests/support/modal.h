@@ -27,4 +27,25 @@ inline int execWhile(QDialog& dialog, const std::function<void()>& whileShown) {
     return dialog.exec();
 }
 
+// Runs `look` in the modal window of type Modal that `open` brings up; a window `look` leaves
+// open is closed with -1, so that a test fails on its checks instead of hanging. Returns
+// whether one came up.
+template <typename Modal>
+bool inModal(const std::function<void()>& open, const std::function<void(Modal&)>& look) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        poll.stop();
+        seen = true;
+        look(*modal);
+        if (modal->isVisible()) modal->done(-1);
+    });
+    poll.start();
+    open();
+    return seen;
+}
+
 }  // namespace pelikon::test

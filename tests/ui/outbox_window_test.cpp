@@ -34,6 +34,7 @@
 #include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/demo_gateway.h"
+#include "support/modal.h"
 #include "support/program_harness.h"
 #include "support/qt_printers.h"
 
@@ -70,27 +71,6 @@ std::vector<int> partIds(ContactBook& book, int id) {
     if (const auto entry = Outbox(book).entry(id))
         for (const OutboxPart& part : entry->parts) ids.push_back(part.id);
     return ids;
-}
-
-// Runs `look` in the modal window of type Modal that `open` brings up; a window `look` leaves
-// open is closed with -1, so that a test fails on its checks instead of hanging. Returns
-// whether one came up.
-template <typename Modal>
-bool inModal(const std::function<void()>& open, const std::function<void(Modal&)>& look) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
-        if (!modal) return;
-        poll.stop();
-        seen = true;
-        look(*modal);
-        if (modal->isVisible()) modal->done(-1);
-    });
-    poll.start();
-    open();
-    return seen;
 }
 
 // Lets events run until `done` holds, five seconds at most.
@@ -290,7 +270,7 @@ TEST_F(OutboxWindowTest, EditChangesTimeTextAndTransliterationForTheSameRecipien
     const int id = schedule(QStringLiteral("Распродажа завтра"), tenTomorrow);
     window->show();
     select(id);
-    const bool opened = inModal<OutboxEditDialog>(
+    const bool opened = test::inModal<OutboxEditDialog>(
         [&] { button("EditButton").click(); },
         [&](OutboxEditDialog& dialog) {
             auto* when = control<QDateTimeEdit>(dialog, "When");
@@ -344,7 +324,7 @@ TEST_F(OutboxWindowTest, EditExplainsWhatCannotBeSavedAndKeepsTheDialogOpen) {
         SCOPED_TRACE(c.problem);
         boxes.boxes.clear();
         bool stayed = false;
-        inModal<OutboxEditDialog>(
+        test::inModal<OutboxEditDialog>(
             [&] { button("EditButton").click(); },
             [&](OutboxEditDialog& dialog) {
                 auto* when = control<QDateTimeEdit>(dialog, "When");
@@ -368,7 +348,7 @@ TEST_F(OutboxWindowTest, AMessageTakenWhileEditedIsNotChanged) {
     const int id = schedule(QStringLiteral("Распродажа"), tenTomorrow);
     window->show();
     select(id);
-    inModal<OutboxEditDialog>(
+    test::inModal<OutboxEditDialog>(
         [&] { button("EditButton").click(); },
         [&](OutboxEditDialog& dialog) {
             control<QPlainTextEdit>(dialog, "Text")->setPlainText(QStringLiteral("Другой текст"));
@@ -389,7 +369,7 @@ TEST_F(OutboxWindowTest, AMessagePartlySentCannotBeEdited) {
     select(id);
     EXPECT_FALSE(button("EditButton").isEnabled());
     // A double click says why instead of opening the dialog.
-    const bool opened = inModal<OutboxEditDialog>(
+    const bool opened = test::inModal<OutboxEditDialog>(
         [&] { Q_EMIT list().itemDoubleClicked(row(id), 0); }, [](OutboxEditDialog&) {});
     EXPECT_FALSE(opened);
     ASSERT_EQ(boxes.boxes.size(), 1);
@@ -487,7 +467,7 @@ TEST_F(OutboxWindowTest, SendTimeDialogReturnsTheTimeOnTheUsersClockOrExplainsWh
                      c.time.toString().toStdString());
         boxes.boxes.clear();
         std::optional<QDateTime> chosen;
-        const bool opened = inModal<SendTimeDialog>(
+        const bool opened = test::inModal<SendTimeDialog>(
             [&] { chosen = SendTimeDialog::askSendTime(nullptr, clock, tenTomorrow); },
             [&](SendTimeDialog& dialog) {
                 auto* when = control<QDateTimeEdit>(dialog, "When");

@@ -28,6 +28,7 @@
 #include "messaging/ui/preview_dialog.h"
 #include "messaging/ui/send_time_dialog.h"
 #include "support/controls.h"
+#include "support/modal.h"
 #include "support/qt_printers.h"
 #include "support/send_dialog_fixture.h"
 #include "support/text_answers.h"
@@ -54,26 +55,6 @@ void type(QWidget& widget, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, sent);
         QApplication::sendEvent(&widget, &release);
     }
-}
-
-// Runs `look` on the modal window of type Modal that `open` brings up, then closes the window
-// if `look` left it open. Returns whether it came up at all.
-template <typename Modal>
-bool lookAtModal(const std::function<void()>& open, const std::function<void(Modal&)>& look) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget());
-        if (!modal) return;
-        poll.stop();
-        seen = true;
-        look(*modal);
-        if (modal->isVisible()) modal->done(-1);
-    });
-    poll.start();
-    open();
-    return seen;
 }
 
 class SendDialogExtrasTest : public test::SendDialogTest {
@@ -204,13 +185,13 @@ TEST_F(SendDialogExtrasTest, SendingLaterPutsTheMessageIntoTheOutboxAndSendsNoth
     const QDate tomorrow = QDate::currentDate().addDays(1);
 
     const bool asked =
-        lookAtModal<SendTimeDialog>([&] { sendLaterButton().click(); },
-                                    [&](SendTimeDialog& when) {
-                                        auto* edit = control<QDateTimeEdit>(when, "When");
-                                        edit->setDate(tomorrow);
-                                        edit->setTime(QTime(10, 0));
-                                        control<QPushButton>(when, "ScheduleButton")->click();
-                                    });
+        test::inModal<SendTimeDialog>([&] { sendLaterButton().click(); },
+                                      [&](SendTimeDialog& when) {
+                                          auto* edit = control<QDateTimeEdit>(when, "When");
+                                          edit->setDate(tomorrow);
+                                          edit->setTime(QTime(10, 0));
+                                          control<QPushButton>(when, "ScheduleButton")->click();
+                                      });
     ASSERT_TRUE(asked);
     EXPECT_EQ(server_.requests().size(), requestsBefore);
     EXPECT_FALSE(dialog_->isVisible());
@@ -429,7 +410,7 @@ TEST(TextPrompt, IsAnInputDialogWithItsLabelForItsField) {
     for (const bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "OK" : "cancel");
         std::optional<QString> answer;
-        const bool seen = lookAtModal<QInputDialog>(
+        const bool seen = test::inModal<QInputDialog>(
             [&] { answer = askText(request); },
             [&](QInputDialog& dialog) {
                 EXPECT_EQ(dialog.windowTitle(), request.caption);
@@ -460,7 +441,7 @@ TEST_F(SendDialogExtrasTest, ThePreviewShowsTheTransliteratedTextAndTheWholeCoun
     translit().setChecked(true);
     paste(editor(), QStringLiteral("Привет?\nмир & всем"));
 
-    const bool seen = lookAtModal<SendPreviewDialog>(
+    const bool seen = test::inModal<SendPreviewDialog>(
         [this] { previewButton().click(); },
         [this](SendPreviewDialog& preview) {
             EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предпросмотр"));
@@ -494,7 +475,7 @@ TEST_F(SendDialogExtrasTest, ThePreviewFillsAPersonalTextForEachRecipientWithThe
     paste(editor(), QStringLiteral("{имя|клиент}, скидка 10%!"));
     const auto filled = filledForThree(QStringLiteral(", скидка 10%!"));
 
-    const bool seen = lookAtModal<SendPreviewDialog>(
+    const bool seen = test::inModal<SendPreviewDialog>(
         [this] { previewButton().click(); },
         [&](SendPreviewDialog& preview) {
             EXPECT_TRUE(control<QLabel>(preview, "PreviewSummary")
