@@ -79,6 +79,14 @@ bool confirmed(const QString& question) {
     return !(reply == u"n" || reply == u"no" || reply == u"н" || reply == u"нет");
 }
 
+// A send that costs more than the balance, refused before any request.
+Failure lackOfFunds(int balance, qint64 smsTotal) {
+    return {kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
+                          .arg(smsTotal - balance)
+                          .arg(balance)
+                          .arg(smsTotal)};
+}
+
 int statusOf(SendOutcome::Kind kind) {
     switch (kind) {
         case SendOutcome::Queued:
@@ -169,11 +177,7 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
                          {QStringLiteral("balanceAfter"), after},
                          {QStringLiteral("sent"), 0}};
     // Refused before any request: the gateway would refuse it part of the way through.
-    if (after < 0)
-        throw Failure{kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
-                                    .arg(-after)
-                                    .arg(balance)
-                                    .arg(plan.smsTotal)};
+    if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         QJsonArray preview;
         for (int i = 0; i < std::min(total, kPreviewCount); ++i) {
@@ -291,11 +295,7 @@ int sendCommand(Run& run) {
                          {QStringLiteral("balanceBefore"), balance},
                          {QStringLiteral("balanceAfter"), after}};
     // Refused before any request: the gateway would refuse it too, or send only a part.
-    if (after < 0)
-        throw Failure{kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
-                                    .arg(-after)
-                                    .arg(balance)
-                                    .arg(plan.smsTotal)};
+    if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(
             QStringLiteral("Баланс: %1 SMS, после отправки: %2 SMS. Ничего не отправлено.")

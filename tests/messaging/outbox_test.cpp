@@ -13,6 +13,7 @@
 #include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_operation.h"
 #include "support/demo_gateway.h"
+#include "support/people.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
@@ -23,17 +24,6 @@ using emulator::Fault;
 const QTimeZone kBerlin("Europe/Berlin");
 const QString kLogin = QStringLiteral("demo@pelikon.example");
 const QString kPassword = QStringLiteral("demo");
-
-Recipients clients() {
-    Recipients recipients;
-    recipients.group = true;
-    recipients.caption = QStringLiteral("Группа : Клиенты (контактов 2)");
-    recipients.numbers = QStringLiteral("79161112233,79031112233,");
-    recipients.count = 2;
-    recipients.people = {{QStringLiteral("79161112233"), QStringLiteral("Анна")},
-                         {QStringLiteral("79031112233"), QStringLiteral("Борис")}};
-    return recipients;
-}
 
 class OutboxTest : public test::BookTest {
   protected:
@@ -57,7 +47,8 @@ class OutboxTest : public test::BookTest {
 
     int schedule(const QString& typed, const QDateTime& due, bool translit = false) {
         const ScheduledMessage message = scheduleMessage(
-            {clients(), typed, translit, kLogin, kPassword, QStringLiteral("Pelikon")}, due);
+            {test::twoClients(), typed, translit, kLogin, kPassword, QStringLiteral("Pelikon")},
+            due);
         EXPECT_EQ(message.problem, QString());
         return message.entry ? Outbox(book).add(*message.entry) : 0;
     }
@@ -90,12 +81,12 @@ TEST_F(OutboxTest, KeepsTheMessageAsItWillGoWithItsLocalTimeAndOffset) {
     EXPECT_EQ(entry.due.offsetFromUtc(), 2 * 3600);
     EXPECT_EQ(test::DiskProbe(path).select(QStringLiteral("SELECT due FROM outbox")).front()[0],
               QStringLiteral("2027-06-01T10:00:00+02:00"));
-    EXPECT_EQ(entry.caption, clients().caption);
+    EXPECT_EQ(entry.caption, test::twoClients().caption);
     EXPECT_EQ(entry.names, (QStringList{QStringLiteral("Анна"), QStringLiteral("Борис")}));
     EXPECT_EQ(entry.state, OutboxState::Waiting);
     // The same text, count and request the dialog would send now.
-    const SendPlan now = planSend({clients(), QStringLiteral("Скидки? 20%=да & нет"), true, kLogin,
-                                   kPassword, QStringLiteral("Pelikon")});
+    const SendPlan now = planSend({test::twoClients(), QStringLiteral("Скидки? 20%=да & нет"), true,
+                                   kLogin, kPassword, QStringLiteral("Pelikon")});
     ASSERT_EQ(entry.parts.size(), 1u);
     EXPECT_EQ(entry.parts[0].message, now.request.message);
     EXPECT_EQ(entry.parts[0].numbers, now.request.numbers);
@@ -115,7 +106,8 @@ TEST_F(OutboxTest, RefusesWhatCouldNotGoLater) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const ScheduledMessage message = scheduleMessage(
-            {clients(), QString::fromUtf8(c.typed), false, kLogin, kPassword, {}}, tenTomorrow);
+            {test::twoClients(), QString::fromUtf8(c.typed), false, kLogin, kPassword, {}},
+            tenTomorrow);
         EXPECT_FALSE(message.entry.has_value());
         EXPECT_TRUE(message.problem.contains(QString::fromUtf8(c.problem)))
             << message.problem.toStdString();
@@ -144,7 +136,7 @@ TEST_F(OutboxTest, SendsOnceWhenItsTimeComesWithTheDialogsHistoryRow) {
     const auto history =
         test::DiskProbe(path).select(QStringLiteral("SELECT komu, txt FROM report"));
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0][0], clients().caption.left(kHistoryRecipientLength));
+    EXPECT_EQ(history[0][0], test::twoClients().caption.left(kHistoryRecipientLength));
     EXPECT_EQ(history[0][1], QStringLiteral("Распродажа завтра в 10:00!"));
 }
 

@@ -10,27 +10,19 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "support/demo_gateway.h"
+#include "support/people.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
 namespace {
+
+using test::groupOf;
 
 using emulator::Account;
 using emulator::Fault;
 
 constexpr char kLogin[] = "demo@pelikon.example";
 constexpr char kPassword[] = "demo";
-
-// A group of these people, numbers and all, as the book would give it.
-Recipients groupOf(std::vector<Recipient> people) {
-    Recipients recipients;
-    recipients.group = true;
-    recipients.caption = QStringLiteral("Группа : Клиенты (контактов %1)").arg(people.size());
-    recipients.count = int(people.size());
-    for (const Recipient& person : people) recipients.numbers += person.number + u',';
-    recipients.people = std::move(people);
-    return recipients;
-}
 
 SendOrder orderFor(Recipients recipients, const QString& typed, bool translit = false) {
     return {std::move(recipients),

@@ -7,20 +7,13 @@
 
 #include "messaging/core/personal_message.h"
 #include "messaging/core/translit.h"
+#include "support/people.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
 namespace {
 
-Recipients groupOf(std::vector<Recipient> people) {
-    Recipients recipients;
-    recipients.group = true;
-    recipients.caption = QStringLiteral("Группа : Клиенты (контактов %1)").arg(people.size());
-    recipients.count = int(people.size());
-    for (const Recipient& person : people) recipients.numbers += person.number + u',';
-    recipients.people = std::move(people);
-    return recipients;
-}
+using test::groupOf;
 
 const std::vector<Recipient> kThree = {
     {QStringLiteral("79161112233"), QStringLiteral("Анна")},

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +39,19 @@ namespace pelikon::test {
 
 // The emulator's demo account, which the fixture signs in with.
 inline const QString kDemo = QStringLiteral("demo@pelikon.example");
+
+// Types `text` key by key, as the keyboard does; "\n" is the Enter key.
+inline void type(QWidget& widget, const QString& text) {
+    for (const QChar c : text) {
+        const bool enter = c == u'\n';
+        const int key = enter ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString sent = enter ? QStringLiteral("\r") : QString(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, sent);
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, sent);
+        QApplication::sendEvent(&widget, &release);
+    }
+}
 
 // Puts `text` into the editor through the clipboard, as the user's paste does.
 inline void paste(QPlainTextEdit& editor, const QString& text) {

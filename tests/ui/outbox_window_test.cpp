@@ -35,6 +35,7 @@
 #include "support/controls.h"
 #include "support/demo_gateway.h"
 #include "support/modal.h"
+#include "support/people.h"
 #include "support/program_harness.h"
 #include "support/qt_printers.h"
 
@@ -47,21 +48,10 @@ const QTimeZone kBerlin("Europe/Berlin");
 const QString kLogin = QStringLiteral("demo@pelikon.example");
 const QString kPassword = QStringLiteral("demo");
 
-Recipients clients() {
-    Recipients recipients;
-    recipients.group = true;
-    recipients.caption = QStringLiteral("Группа : Клиенты (контактов 2)");
-    recipients.numbers = QStringLiteral("79161112233,79031112233,");
-    recipients.count = 2;
-    recipients.people = {{QStringLiteral("79161112233"), QStringLiteral("Анна")},
-                         {QStringLiteral("79031112233"), QStringLiteral("Борис")}};
-    return recipients;
-}
-
 // Puts a message off in `book` as the send dialog does; returns its id.
 int schedule(ContactBook& book, const QString& typed, const QDateTime& due) {
     const ScheduledMessage message = scheduleMessage(
-        {clients(), typed, false, kLogin, kPassword, QStringLiteral("Pelikon")}, due);
+        {test::twoClients(), typed, false, kLogin, kPassword, QStringLiteral("Pelikon")}, due);
     EXPECT_EQ(message.problem, QString());
     return message.entry ? Outbox(book).add(*message.entry) : 0;
 }
@@ -191,9 +181,10 @@ TEST_F(OutboxWindowTest, ListsWhatWaitsWithItsStateAndOffersWhatEachStateAllows)
                            QStringLiteral("SMS"), QStringLiteral("Состояние")}));
     ASSERT_EQ(list().topLevelItemCount(), 3) << "a sent message is no longer listed";
     EXPECT_EQ(row(sent), nullptr);
-    EXPECT_EQ(cells(waiting), (QStringList{QStringLiteral("17.12.2026 10:00"), clients().caption,
-                                           QStringLiteral("Распродажа завтра в 10:00!"),
-                                           QStringLiteral("2"), QStringLiteral("Ожидает")}));
+    EXPECT_EQ(cells(waiting),
+              (QStringList{QStringLiteral("17.12.2026 10:00"), test::twoClients().caption,
+                           QStringLiteral("Распродажа завтра в 10:00!"), QStringLiteral("2"),
+                           QStringLiteral("Ожидает")}));
     EXPECT_EQ(cells(unknown).at(4), QStringLiteral("Результат неизвестен"));
     EXPECT_EQ(cells(partly).at(4),
               QStringLiteral("Не отправлено: Недостаточно средств (отправлено 1 из 2)"));
@@ -297,11 +288,12 @@ TEST_F(OutboxWindowTest, EditChangesTimeTextAndTransliterationForTheSameRecipien
               (QStringList{QStringLiteral("79161112233"), QStringLiteral("79031112233")}));
     ASSERT_EQ(edited.parts.size(), 1u);
     // The request carries the new text as it will go: transliterated.
-    EXPECT_EQ(edited.parts[0].message,
-              planSend({clients(), QStringLiteral("Распродажа послезавтра"), true, {}, {}, {}})
-                  .request.message);
+    EXPECT_EQ(
+        edited.parts[0].message,
+        planSend({test::twoClients(), QStringLiteral("Распродажа послезавтра"), true, {}, {}, {}})
+            .request.message);
     EXPECT_EQ(cells(id).mid(0, 3),
-              (QStringList{QStringLiteral("18.12.2026 09:30"), clients().caption,
+              (QStringList{QStringLiteral("18.12.2026 09:30"), test::twoClients().caption,
                            QStringLiteral("Распродажа послезавтра")}));
 }
 
@@ -530,7 +522,8 @@ TEST_F(OutboxStartTest, AnInterruptedSendIsToldAndNeverRepeatedByItself) {
     EXPECT_EQ(notice.buttons, BoxButtons::Ok);
     EXPECT_TRUE(notice.text.contains(QStringLiteral("завершилась во время отправки")))
         << notice.text.toStdString();
-    EXPECT_TRUE(notice.text.contains(QStringLiteral("17.12.2026 08:59 — ") + clients().caption))
+    EXPECT_TRUE(
+        notice.text.contains(QStringLiteral("17.12.2026 08:59 — ") + test::twoClients().caption))
         << notice.text.toStdString();
     EXPECT_TRUE(notice.text.contains(QStringLiteral("Запланированные сообщения")))
         << notice.text.toStdString();
@@ -587,8 +580,8 @@ TEST_F(OutboxStartTest, AnOverdueMessageWaitsForTheAnswer) {
         ASSERT_TRUE(waitFor([&] { return !program.boxes().isEmpty(); }));
         const BoxRequest question = program.boxes()[0];
         EXPECT_EQ(question.buttons, BoxButtons::YesNo);
-        EXPECT_TRUE(
-            question.text.contains(QStringLiteral("17.12.2026 07:00 — ") + clients().caption))
+        EXPECT_TRUE(question.text.contains(QStringLiteral("17.12.2026 07:00 — ") +
+                                           test::twoClients().caption))
             << question.text.toStdString();
         EXPECT_TRUE(question.text.contains(QStringLiteral("Отправить его сейчас?")))
             << question.text.toStdString();
@@ -623,7 +616,7 @@ TEST_F(OutboxStartTest, ARefusalIsToldAndTheMessageWaitsForTheUser) {
     EXPECT_EQ(notice.buttons, BoxButtons::Ok);
     EXPECT_TRUE(notice.text.startsWith(QStringLiteral("Запланированное сообщение на 17.12.2026 "
                                                       "08:59 (") +
-                                       clients().caption))
+                                       test::twoClients().caption))
         << notice.text.toStdString();
     EXPECT_TRUE(notice.text.contains(QStringLiteral("Решите в окне"))) << notice.text.toStdString();
     ASSERT_TRUE(stored(id).has_value());

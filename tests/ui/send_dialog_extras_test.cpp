@@ -40,22 +40,10 @@ namespace {
 using test::control;
 using test::kDemo;
 using test::paste;
+using test::type;
 
 const std::string kSignInTarget = "/shlus/shlus.asp?login=demo%40pelikon.example&pasw=demo";
 const std::string kSendersTarget = "/shlus/shlus.asp?ot=1";
-
-// Types `text` key by key, as the keyboard does; "\n" is the Enter key.
-void type(QWidget& widget, const QString& text) {
-    for (const QChar c : text) {
-        const bool enter = c == u'\n';
-        const int key = enter ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-        const QString sent = enter ? QStringLiteral("\r") : QString(c);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, sent);
-        QApplication::sendEvent(&widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, sent);
-        QApplication::sendEvent(&widget, &release);
-    }
-}
 
 class SendDialogExtrasTest : public test::SendDialogTest {
   protected:

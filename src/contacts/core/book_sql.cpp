@@ -14,12 +14,24 @@ QString engineText(const QSqlError& error) {
     return text.isEmpty() ? error.text() : text;
 }
 
-QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+namespace {
+
+QSqlQuery executed(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
     QSqlQuery query(db);
     if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
     for (const QVariant& value : params) query.addBindValue(value);
     if (!query.exec()) throw BookError(engineText(query.lastError()));
-    return query.lastInsertId();
+    return query;
+}
+
+}  // namespace
+
+QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+    return executed(db, statement, params).lastInsertId();
+}
+
+int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
+    return executed(db, statement, params).numRowsAffected();
 }
 
 QString cutAtCharacter(const QString& text, int limit) {

@@ -19,6 +19,8 @@ QString engineText(const QSqlError& error);
 // Runs a statement that returns no rows; values only ever travel as parameters.
 // Returns the id of the row an INSERT made (invalid for other statements).
 QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {});
+// The same, returning how many rows it changed.
+int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params = {});
 
 // At most `limit` UTF-16 units of `text`, never half a character: a surrogate pair that the
 // limit would split goes whole, or the engine would store a broken character (an emoji in a

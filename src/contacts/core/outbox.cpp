@@ -53,14 +53,6 @@ QString writeDue(const QDateTime& due) {
     return due.toOffsetFromUtc(due.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
-    QSqlQuery query(db);
-    if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
-    for (const QVariant& value : params) query.addBindValue(value);
-    if (!query.exec()) throw BookError(engineText(query.lastError()));
-    return query.numRowsAffected();
-}
-
 std::vector<OutboxPart> readParts(QSqlDatabase& db, int entryId) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
