@@ -3,8 +3,9 @@
 // field when the text ends with a separator; a number past the last field gives the last.
 // The first input byte picks the field number, the second the separator; the rest is the
 // text (all of it Windows-1251, as the replies it reads).
-#include "fuzz_support.h"
 #include "gateway/core/extract_field.h"
+
+#include "fuzz_support.h"
 #include "gateway/core/windows1251.h"
 
 namespace {

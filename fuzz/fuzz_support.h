@@ -14,12 +14,12 @@
 #include <optional>
 
 // Only the failed condition is printed, never the input: it may hold what a user typed.
-#define FUZZ_CHECK(condition)                                                                 \
-    do {                                                                                      \
-        if (!(condition)) {                                                                   \
+#define FUZZ_CHECK(condition)                                                                     \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
             std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                     \
-        }                                                                                     \
+            std::abort();                                                                         \
+        }                                                                                         \
     } while (false)
 
 namespace pelikon::fuzz {

@@ -38,8 +38,8 @@ inline std::vector<emulator::Param> readBack(const QByteArray& address, const QS
     const QByteArray query = address.sliced(prefix.size());
     for (const char c : query) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '*' || c == '%' || c == '=' || c == '&';
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '*' || c == '%' || c == '=' || c == '&';
         FUZZ_CHECK(plain);
     }
     return emulator::wire::parseQuery(std::string_view(query.constData(), query.size()));

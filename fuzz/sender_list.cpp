@@ -1,10 +1,11 @@
 // The sender-names reply: the list holds each non-empty "|"-separated field once, in the order
 // of its first appearance, never more names than the reply has fields; a position inside the
 // list selects it and any other selects nothing.
+#include "gateway/core/sender_list.h"
+
 #include <QSet>
 
 #include "fuzz_support.h"
-#include "gateway/core/sender_list.h"
 #include "gateway/core/windows1251.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

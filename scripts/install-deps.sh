@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6test6 libqt6sql6-sqlite qtkeychain-qt6-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon
   adwaita-icon-theme hicolor-icon-theme
   xvfb openbox trayer x11-utils xdotool bsdutils

@@ -1,5 +1,7 @@
 #include "admin_path.h"
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -67,7 +69,9 @@ std::string queueFault(const std::vector<Param>& params, FaultQueue& faults) {
     }
     std::variant<Fault, std::string> fault = faultOf(params);
     if (auto* error = std::get_if<std::string>(&fault)) return *error;
-    faults.push(int(*count), std::get<Fault>(std::move(fault)));
+    // A count beyond the int range is as good as endless: held to the largest int, not cut.
+    faults.push(int(std::min<long long>(*count, std::numeric_limits<int>::max())),
+                std::get<Fault>(std::move(fault)));
     return {};
 }
 
