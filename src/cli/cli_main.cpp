@@ -3,7 +3,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "base/base_log.h"
 #include "base/error.h"
@@ -29,9 +36,11 @@ const Command kCommands[] = {
     {"contacts", "list", "контакты книги", &contactsListCommand},
     {"contacts", "import", "импорт контактов из CSV, TXT или vCard", &contactsImportCommand},
     {"contacts", "export", "экспорт контактов в CSV или vCard", &contactsExportCommand},
+    {"contacts", "delete", "удалить группу вместе с её контактами", &contactsDeleteCommand},
     {"history", nullptr, "история отправленных сообщений", &historyCommand},
     {"outbox", "list", "запланированные сообщения", &outboxListCommand, true},
     {"outbox", "cancel", "отменить запланированное сообщение ID", &outboxCancelCommand},
+    {"outbox", "send", "отправить сообщения, время которых пришло", &outboxSendCommand},
 };
 
 QCommandLineOption option(const char* name, const char* description, const char* value = nullptr) {
@@ -69,6 +78,9 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                                 "не отправлять сейчас, а запланировать на WHEN "
                                 "(«2026-12-17 10:00»; отправит запущенный Pelikon)",
                                 "WHEN"));
+    } else if (name == u"contacts" && sub == u"delete") {
+        parser.addOption(option("group", "группа NAME", "NAME"));
+        parser.addOption(option("yes", "не спрашивать подтверждения"));
     } else if (name == u"contacts") {
         if (sub != u"import") parser.addOption(option("group", "только группа NAME", "NAME"));
         if (sub == u"import") {
@@ -143,8 +155,54 @@ QByteArray readStandardInput() {
     return in.readAll();
 }
 
+bool confirmedOnTerminal(const QString& question) {
+#ifdef Q_OS_WIN
+    if (_isatty(_fileno(stdin)) == 0) return true;
+#else
+    if (isatty(STDIN_FILENO) == 0) return true;
+#endif
+    print(stderr, question + QStringLiteral(" [Y/n] "));
+    std::fflush(stderr);
+    std::clearerr(stdin);  // a text typed up to Ctrl+D left the end-of-file mark
+    char answer[64] = {};
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    const QString reply = QString::fromUtf8(answer).trimmed().toLower();
+    return !(reply == u"n" || reply == u"no" || reply == u"н" || reply == u"нет");
+}
+
+int sendStatus(SendOutcome::Kind kind) {
+    switch (kind) {
+        case SendOutcome::Queued:
+            return kDone;
+        case SendOutcome::NoFunds:
+            return kNoFunds;
+        case SendOutcome::NotSignedIn:
+            return kLoginRefused;
+        case SendOutcome::PartlySent:
+            return kSendError;
+        case SendOutcome::Overloaded:
+            return kOverloaded;
+        case SendOutcome::NoReply:
+            return kNoConnection;
+        case SendOutcome::MaybeQueued:
+            return kOutcomeUnknown;
+        case SendOutcome::Unrecognised:
+            break;
+    }
+    return kFailed;
+}
+
 int runCommand(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Qt's reader of a settings file builds the pictures, fonts and colours a hand-edited file
+    // may hold as "@Variant(...)" values, and those need a QGuiApplication: such a file must end
+    // in "damaged settings", not abort. No window is ever shown, so the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Its start remarks on the session (cron sets no runtime folder, Qt makes one): nothing the
+    // command's user could act on, so it stays off the standard error.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("Pelikon"));
     QCoreApplication::setOrganizationName(QStringLiteral("Orlund"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));

@@ -13,6 +13,13 @@ namespace pelikon::cli {
 // The whole of standard input, as bytes.
 QByteArray readStandardInput();
 
+// Asks `question` once when standard input is a terminal; anything but a no is a yes. Without
+// a terminal (a script, cron) there is no one to ask: true.
+bool confirmedOnTerminal(const QString& question);
+
+// The exit status that tells a script how a send ended.
+int sendStatus(SendOutcome::Kind kind);
+
 // One command's run: its parsed options, where its results go, and the session it works in
 // (made on first use, so that a usage error opens nothing).
 class Run {
@@ -53,9 +60,11 @@ int sendCommand(Run& run);
 int contactsListCommand(Run& run);
 int contactsImportCommand(Run& run);
 int contactsExportCommand(Run& run);
+int contactsDeleteCommand(Run& run);
 int historyCommand(Run& run);
 int outboxListCommand(Run& run);
 int outboxCancelCommand(Run& run);
+int outboxSendCommand(Run& run);
 
 // The send put off with --at until `due`: kept in the outbox for the running program to send.
 int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due);

@@ -181,4 +181,36 @@ int contactsExportCommand(Run& run) {
     return kDone;
 }
 
+int contactsDeleteCommand(Run& run) {
+    const QString name = run.options().value(QStringLiteral("group"));
+    if (name.isEmpty()) throw Failure{kUsage, QStringLiteral("Укажите группу: --group NAME.")};
+    Session& session = run.session();
+    ContactBook& book = session.book();
+    // The book's own deletion, as the tree's: the group made current, planned, deleted in one
+    // statement, so a group is gone with all its contacts or there with all of them.
+    if (!book.locate(groupNamed(bookRows(session), name)))
+        throw Failure{kBadInput, QStringLiteral("В книге нет группы «%1».").arg(name)};
+    const DeletePlan plan = book.planDeleteCurrent();
+    if (plan.protectedRow)
+        throw Failure{kBadInput, QStringLiteral("Группу «%1» удалить нельзя.").arg(name)};
+    const QString question =
+        plan.contactCount > 0
+            ? QStringLiteral("Группа «%1» содержит контакты (%2). Удалить её вместе с ними?")
+                  .arg(name, QString::number(plan.contactCount))
+            : QStringLiteral("Удалить пустую группу «%1»?").arg(name);
+    if (!run.options().isSet(QStringLiteral("yes")) && !confirmedOnTerminal(question))
+        throw Failure{kFailed, QStringLiteral("Удаление отменено.")};
+    try {
+        book.deleteCurrent();
+    } catch (const BookError& error) {
+        throw Failure{kFailed,
+                      QStringLiteral("Группа не удалена, книга осталась прежней: ") + error.text()};
+    }
+    run.out().line(QStringLiteral("Группа «%1» удалена, контактов вместе с ней: %2.")
+                       .arg(name, QString::number(plan.contactCount)));
+    run.out().document(
+        {{QStringLiteral("deleted"), name}, {QStringLiteral("contacts"), plan.contactCount}});
+    return kDone;
+}
+
 }  // namespace pelikon::cli

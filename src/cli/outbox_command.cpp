@@ -3,7 +3,9 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/output.h"
 #include "contacts/core/outbox.h"
+#include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_time.h"
 
@@ -71,6 +73,90 @@ int outboxCancelCommand(Run& run) {
     run.out().line(QStringLiteral("Сообщение %1 отменено.").arg(id));
     run.out().document({{QStringLiteral("cancelled"), id}});
     return kDone;
+}
+
+int outboxSendCommand(Run& run) {
+    const Clock clock;
+    Session& session = run.session();
+    OutboxRunner runner(
+        session.book(), session.gateway(),
+        [&session] {
+            return OutboxAccount{session.gatewayAddress(), session.login(), session.password()};
+        },
+        clock);
+    // Whatever an earlier run left on its way is settled first, and never sent again by itself.
+    const std::vector<int> unknown = runner.recover();
+
+    const auto waitingNow = [&] {
+        const QDateTime now = clock.now();
+        for (const OutboxEntry& entry : Outbox(session.book()).entries())
+            if (entry.state == OutboxState::Waiting &&
+                dueVerdict(entry.retryAt.value_or(entry.due), now) != DueVerdict::NotYet)
+                return true;
+        return false;
+    };
+    // Signed in before anything goes: a refused password must not turn every due message into
+    // a refused one that waits for the user. A cron run with nothing due asks the gateway nothing.
+    if (waitingNow()) session.signIn();
+
+    std::vector<std::pair<int, SendOutcome>> finished;
+    QObject::connect(&runner, &OutboxRunner::finished, [&](int id, const SendOutcome& outcome) {
+        finished.emplace_back(id, outcome);
+    });
+    runner.check();
+
+    const Outbox outbox(session.book());
+    const auto captionOf = [&](int id) {
+        const std::optional<OutboxEntry> entry = outbox.entry(id);
+        return entry ? entry->caption : QString();
+    };
+    int status = kDone;
+    QJsonArray sent;
+    QJsonArray stopped;
+    for (const auto& [id, outcome] : finished) {
+        if (outcome.kind == SendOutcome::Queued) {
+            run.out().line(QStringLiteral("Сообщение %1 отправлено: %2.")
+                               .arg(QString::number(id), captionOf(id)));
+            sent.append(id);
+            continue;
+        }
+        const std::optional<OutboxEntry> entry = outbox.entry(id);
+        const QString state = entry ? outboxStateText(*entry) : QString();
+        report(
+            QStringLiteral("Сообщение %1 (%2): %3").arg(QString::number(id), captionOf(id), state));
+        stopped.append(
+            QJsonObject{{QStringLiteral("id"), id},
+                        {QStringLiteral("state"), entry ? stateCode(entry->state) : QString()},
+                        {QStringLiteral("stateText"), state}});
+        if (status == kDone) status = sendStatus(outcome.kind);
+    }
+    QJsonArray unknownIds;
+    for (const int id : unknown) {
+        report(QStringLiteral("Сообщение %1 (%2): программа завершилась во время его отправки, "
+                              "и неизвестно, принял ли его шлюз. Само оно больше не отправится: "
+                              "проверьте баланс и решите в окне «Запланированные сообщения».")
+                   .arg(QString::number(id), captionOf(id)));
+        unknownIds.append(id);
+    }
+    if (!unknown.empty() && status == kDone) status = kOutcomeUnknown;
+    // Late ones wait for the user, this run's and earlier runs' alike.
+    QJsonArray overdue;
+    for (const OutboxEntry& entry : outbox.entries()) {
+        if (entry.state != OutboxState::Overdue) continue;
+        run.out().line(QStringLiteral("Сообщение %1 на %2 (%3) опоздало больше чем на час и не "
+                                      "отправлено: отправьте его в окне «Запланированные "
+                                      "сообщения» или отмените.")
+                           .arg(entry.id)
+                           .arg(sendTimeText(entry.due, clock), entry.caption));
+        overdue.append(entry.id);
+    }
+    if (finished.empty() && unknown.empty() && overdue.isEmpty())
+        run.out().line(QStringLiteral("Нет сообщений, время которых пришло."));
+    run.out().document({{QStringLiteral("sent"), sent},
+                        {QStringLiteral("stopped"), stopped},
+                        {QStringLiteral("unknown"), unknownIds},
+                        {QStringLiteral("overdue"), overdue}});
+    return status;
 }
 
 int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {

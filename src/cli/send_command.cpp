@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -60,53 +58,12 @@ QString chosenSender(Run& run) {
     return name;
 }
 
-bool inputIsTerminal() {
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-// Asks once on the terminal; anything but a no is a yes.
-bool confirmed(const QString& question) {
-    std::fputs((question + QStringLiteral(" [Y/n] ")).toUtf8().constData(), stderr);
-    std::fflush(stderr);
-    std::clearerr(stdin);  // a text typed up to Ctrl+D left the end-of-file mark
-    char answer[64] = {};
-    if (!std::fgets(answer, sizeof answer, stdin)) return false;
-    const QString reply = QString::fromUtf8(answer).trimmed().toLower();
-    return !(reply == u"n" || reply == u"no" || reply == u"н" || reply == u"нет");
-}
-
 // A send that costs more than the balance, refused before any request.
 Failure lackOfFunds(int balance, qint64 smsTotal) {
     return {kNoFunds, QStringLiteral("Не хватает %1 SMS: на балансе %2, нужно %3.")
                           .arg(smsTotal - balance)
                           .arg(balance)
                           .arg(smsTotal)};
-}
-
-int statusOf(SendOutcome::Kind kind) {
-    switch (kind) {
-        case SendOutcome::Queued:
-            return kDone;
-        case SendOutcome::NoFunds:
-            return kNoFunds;
-        case SendOutcome::NotSignedIn:
-            return kLoginRefused;
-        case SendOutcome::PartlySent:
-            return kSendError;
-        case SendOutcome::Overloaded:
-            return kOverloaded;
-        case SendOutcome::NoReply:
-            return kNoConnection;
-        case SendOutcome::MaybeQueued:
-            return kOutcomeUnknown;
-        case SendOutcome::Unrecognised:
-            break;
-    }
-    return kFailed;
 }
 
 QString templateText(Run& run, const QString& name) {
@@ -196,10 +153,11 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
         run.out().document(document);
         return kDone;
     }
-    if (!run.options().isSet(QStringLiteral("yes")) && inputIsTerminal() &&
-        !confirmed(QStringLiteral("Отправить %1 SMS (%2, личные сообщения: %3), останется %4 SMS?")
-                       .arg(QString::number(plan.smsTotal), recipients.caption,
-                            QString::number(total), QString::number(after))))
+    if (!run.options().isSet(QStringLiteral("yes")) &&
+        !confirmedOnTerminal(
+            QStringLiteral("Отправить %1 SMS (%2, личные сообщения: %3), останется %4 SMS?")
+                .arg(QString::number(plan.smsTotal), recipients.caption, QString::number(total),
+                     QString::number(after))))
         throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
 
     int unrecorded = 0;
@@ -230,7 +188,7 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
         // A script learns how far the run went even though it failed.
         document.insert(QStringLiteral("result"), QStringLiteral("stopped"));
         run.out().document(document);
-        throw Failure{statusOf(result.stopped->kind), text};
+        throw Failure{sendStatus(result.stopped->kind), text};
     }
     try {
         document.insert(QStringLiteral("balanceAfter"), session.signIn());
@@ -305,9 +263,9 @@ int sendCommand(Run& run) {
         run.out().document(document);
         return kDone;
     }
-    if (!run.options().isSet(QStringLiteral("yes")) && inputIsTerminal() &&
-        // One arg() for all: a "%1" in a group's name must not take the next number.
-        !confirmed(
+    // One arg() for all: a "%1" in a group's name must not take the next number.
+    if (!run.options().isSet(QStringLiteral("yes")) &&
+        !confirmedOnTerminal(
             QStringLiteral("Отправить %1 SMS (%2), останется %3 SMS?")
                 .arg(QString::number(plan.smsTotal), recipients.caption, QString::number(after))))
         throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
@@ -323,7 +281,7 @@ int sendCommand(Run& run) {
                    error.text());
         }
     }
-    const int status = statusOf(outcome.kind);
+    const int status = sendStatus(outcome.kind);
     if (status != kDone) throw Failure{status, outcomeText(outcome)};
     // The balance as the gateway now counts it, as the windows show it after a send.
     try {

@@ -14,7 +14,10 @@
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "contacts/core/outbox.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "messaging/core/recipients.h"
+#include "messaging/core/scheduled_message.h"
 
 namespace pelikon {
 namespace {
@@ -51,13 +54,19 @@ class CommandLineTest : public ::testing::Test {
     }
     void TearDown() override { service->stop(); }
 
-    void writeSettings(const QString& address) {
+    void writeSettings(const QString& address, const QString& login = QString::fromLatin1(kLogin)) {
         QDir().mkpath(home.filePath(QStringLiteral("config/Orlund")));
         QFile file(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QStringLiteral("[General]\nweb=%1\nlogin=%2\not=1\npasw=\n")
-                       .arg(address, QString::fromLatin1(kLogin))
+                       .arg(address, login)
                        .toUtf8());
+    }
+    // A line of the settings file as a user's editor would add it.
+    void appendSetting(const char* line) {
+        QFile file(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(line) + '\n');
     }
 
     // Runs `pelikon ARGUMENTS` with `input` on its standard input (the password first when
@@ -226,6 +235,23 @@ TEST_F(CommandLineTest, EachOutcomeHasItsOwnExitStatus) {
          9,
          {},
          0},
+        // Qt reads a picture stored in a settings file only where Qt Gui is up; a hand-edited
+        // file must not abort the command.
+        {"a picture in a setting the program does not use",
+         [](CommandLineTest& t) { t.appendSetting("Width=@Variant(\\0\\0\\0I)"); },
+         {"balance"},
+         0,
+         {},
+         0},
+        {"a picture where the login belongs",
+         [](CommandLineTest& t) {
+             t.writeSettings(QString::fromStdString(t.service->baseUrl()),
+                             QStringLiteral("@Variant(\\0\\0\\0I)"));
+         },
+         {"balance"},
+         3,  // read as no login at all, which the gateway refuses
+         {},
+         0},
         {"damaged book",
          [](CommandLineTest& t) {
              QFile file(t.bookPath);
@@ -387,23 +413,29 @@ TEST_F(CommandLineTest, ContactsExportedImportIntoAnotherBookAsTheSame) {
     }
 }
 
-// On a terminal (script(1) gives the command one) the send asks once; a no sends nothing.
-TEST_F(CommandLineTest, OnATerminalTheSendAsksFirst) {
+// On a terminal (script(1) gives the command one) a send or a deletion asks once; a no does
+// nothing.
+TEST_F(CommandLineTest, OnATerminalASendOrADeletionAsksFirst) {
     const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
     ASSERT_FALSE(script.isEmpty()) << "script(1) from util-linux is needed";
-    const QString command = QStringLiteral("%1 send --demo --to 9161112233 --text Привет")
-                                .arg(QStringLiteral(PELIKON_PROGRAM));
+    const QString send = QStringLiteral("%1 send --demo --to 9161112233 --text Привет")
+                             .arg(QStringLiteral(PELIKON_PROGRAM));
+    const QString remove = QStringLiteral("%1 contacts delete --group Клиенты --database '%2'")
+                               .arg(QStringLiteral(PELIKON_PROGRAM), bookPath);
     struct Case {
+        QString command;
         QByteArray answer;
         int status;
         QString said;
     };
     for (const Case& c :
-         {Case{"n\n", 1, "Отправка отменена"}, Case{"\n", 0, "поставлены в очередь"}}) {
-        SCOPED_TRACE(c.answer.toStdString());
+         {Case{send, "n\n", 1, "Отправка отменена"}, Case{send, "\n", 0, "поставлены в очередь"},
+          Case{remove, "нет\n", 1, "Удаление отменено"},
+          Case{remove, "y\n", 0, "удалена, контактов вместе с ней: 2"}}) {
+        SCOPED_TRACE((c.command.section(u' ', 1, 2) + u' ' + c.answer).toStdString());
         QProcess process;
         process.setProcessEnvironment(environment());
-        process.start(script, {"-qec", command, "/dev/null"});
+        process.start(script, {"-qec", c.command, "/dev/null"});
         ASSERT_TRUE(process.waitForStarted());
         process.write(c.answer);
         process.closeWriteChannel();
@@ -465,6 +497,151 @@ TEST_F(CommandLineTest, ASendPutOffWaitsInTheOutboxUntilCancelled) {
     EXPECT_TRUE(
         QJsonDocument::fromJson(empty.out.toUtf8()).object().value("messages").toArray().isEmpty());
     EXPECT_EQ(sendRequests(), 0);
+}
+
+// Typed numbers have no names, and an account may be offered no sender names: a message put
+// off goes into the outbox all the same.
+TEST_F(CommandLineTest, ASendToTypedNumbersIsPutOffWithOrWithoutSenderNames) {
+    const QString when =
+        QDateTime::currentDateTime().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) +
+        QStringLiteral(" 10:00");
+    for (const std::vector<std::string>& senders :
+         {std::vector<std::string>{"Pelikon", "Salon"}, std::vector<std::string>{}}) {
+        SCOPED_TRACE(senders.size());
+        service->setSenders(senders);
+        const Result put =
+            run({"send", "--to", "9161112233", "--text", "Напоминание", "--at", when});
+        EXPECT_EQ(put.status, 0) << put.err.toStdString();
+    }
+    ContactBook book;
+    book.open(bookPath);
+    const std::vector<OutboxEntry> entries = Outbox(book).entries();
+    ASSERT_EQ(entries.size(), 2u);
+    QStringList senders;
+    for (const OutboxEntry& entry : entries) {
+        EXPECT_EQ(entry.numbers, QStringList{"79161112233"});
+        EXPECT_EQ(entry.names, QStringList{""});
+        senders << entry.sender;
+    }
+    EXPECT_EQ(senders, (QStringList{"Salon", ""}));  // the stored choice, then none
+    EXPECT_EQ(sendRequests(), 0);
+}
+
+// `contacts delete` takes a group with its contacts out of the book, as the tree's "Удалить
+// запись" does; "Общая" and a group the book lacks are refused and nothing changes. Without a
+// terminal it does not ask.
+TEST_F(CommandLineTest, ContactsDeleteRemovesAGroupWithItsContacts) {
+    const auto names = [&] {
+        ContactBook book;
+        book.open(bookPath);
+        QStringList found;
+        for (const ContactRow& row : book.snapshot()->rows()) found << row.name;
+        return found;
+    };
+    const QStringList before = names();
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int status;
+        QString said;       // a part of standard error
+        QStringList after;  // the rows' names afterwards
+    };
+    const Case cases[] = {
+        {"the general group",
+         {"contacts", "delete", "--group", "Общая", "--yes"},
+         9,
+         "«Общая» удалить нельзя",
+         before},
+        {"no such group",
+         {"contacts", "delete", "--group", "Нет такой"},
+         9,
+         "нет группы «Нет такой»",
+         before},
+        {"no group named", {"contacts", "delete"}, 2, "--group NAME", before},
+        {"a group with contacts",
+         {"contacts", "delete", "--group", "Клиенты", "--json"},
+         0,
+         {},
+         {"Общая"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result result = run(c.arguments, {}, false);
+        EXPECT_EQ(result.status, c.status) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.said)) << result.err.toStdString();
+        EXPECT_EQ(result.err.isEmpty(), c.status == 0) << result.err.toStdString();
+        EXPECT_EQ(names(), c.after);
+        if (c.status == 0) {
+            EXPECT_EQ(QJsonDocument::fromJson(result.out.toUtf8()).object(),
+                      (QJsonObject{{"deleted", "Клиенты"}, {"contacts", 2}}));
+        }
+    }
+}
+
+// `outbox send` sends a due message once, with its history row, leaves one whose time has not
+// come, and lists one more than an hour late without sending it, run after run.
+TEST_F(CommandLineTest, OutboxSendSendsWhatIsDueOnce) {
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Planned {
+        const char* what;
+        QString text;
+        QDateTime due;
+        OutboxState after;
+        int sends;
+        int id = 0;
+    };
+    Planned planned[] = {
+        {"due", "Сегодня скидки", now.addSecs(-60), OutboxState::Sent, 1},
+        {"not yet", "Завтра скидки", now.addDays(1), OutboxState::Waiting, 0},
+        {"late", "Вчерашние скидки", now.addSecs(-3 * 3600), OutboxState::Overdue, 0},
+    };
+    {
+        ContactBook book;
+        book.open(bookPath);
+        const RecipientLookup clients = recipientsOfGroup(book.snapshot()->rows(), "Клиенты");
+        ASSERT_TRUE(clients.recipients);
+        for (Planned& p : planned) {
+            const ScheduledMessage message = scheduleMessage(
+                {*clients.recipients, p.text, false, kLogin, kPassword, "Salon"}, p.due);
+            ASSERT_TRUE(message.entry) << message.problem.toStdString();
+            p.id = Outbox(book).add(*message.entry);
+        }
+    }
+    const Result first = run({"outbox", "send", "--json"});
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(first.out.toUtf8()).object(),
+              (QJsonObject{{"sent", QJsonArray{planned[0].id}},
+                           {"stopped", QJsonArray{}},
+                           {"unknown", QJsonArray{}},
+                           {"overdue", QJsonArray{planned[2].id}}}));
+    // Again: nothing more goes, and the late one is still listed for the user.
+    const Result again = run({"outbox", "send"});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("Сообщение %1 отправлено").arg(planned[0].id)))
+        << again.out.toStdString();
+    EXPECT_TRUE(again.out.contains(QStringLiteral("Сообщение %1 на").arg(planned[2].id)))
+        << again.out.toStdString();
+
+    ContactBook book;
+    book.open(bookPath);
+    const Outbox outbox(book);
+    for (const Planned& p : planned) {
+        SCOPED_TRACE(p.what);
+        const std::optional<OutboxEntry> entry = outbox.entry(p.id);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->state, p.after);
+        int sends = 0;
+        for (const auto& message : service->messages()) {
+            sends += QString::fromStdString(message.text) == p.text;
+            EXPECT_EQ(message.sender, "Salon");
+            EXPECT_EQ(message.numbers.size(), 2u);
+        }
+        EXPECT_EQ(sends, p.sends);
+    }
+    const auto rows = book.readHistory({});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].text, planned[0].text);
 }
 
 }  // namespace

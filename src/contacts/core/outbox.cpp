@@ -30,10 +30,16 @@ OutboxState stateNamed(const QString& name) {
     return OutboxState::Refused;
 }
 
+// A null QString is bound as NULL, which the NOT NULL columns refuse: a message to one typed
+// number (no name) or from an account without sender names could not be put off.
+QString textOrEmpty(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // Names travel in one column; a contact's name never holds a line break (the book's windows
 // take one line), and an empty name stays empty.
 QString joinNames(const QStringList& names) {
-    return names.join(u'\n');
+    return textOrEmpty(names.join(u'\n'));
 }
 QStringList splitNames(const QString& joined, qsizetype count) {
     QStringList names = joined.split(u'\n');
@@ -134,7 +140,7 @@ int Outbox::add(const OutboxEntry& entry) {
                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'waiting')"),
                  {writeDue(entry.due), entry.due.toMSecsSinceEpoch(), entry.caption,
                   int(entry.group), entry.numbers.join(u',') + u',', joinNames(entry.names),
-                  entry.typed, int(entry.translit), entry.sender, entry.smsTotal})
+                  entry.typed, int(entry.translit), textOrEmpty(entry.sender), entry.smsTotal})
                  .toInt();
         insertParts(db, id, entry.parts);
     });
