@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "contacts/book_fixture.h"
 #include "gateway-emulator/gateway_emulator.h"
@@ -272,6 +273,28 @@ TEST_F(OutboxTest, APersonalMessageGoesPerRecipientAndResumesWithoutRepeatingOne
               QStringLiteral("79031112233,"));
     EXPECT_EQ(stored(id).state, OutboxState::Sent);
     EXPECT_EQ(historyRows(), 2u);
+}
+
+// A window's request waits with the event loop running, so the runner's timer may come during
+// it; the runner then waits for its next check instead of sending over the same connection.
+TEST_F(OutboxTest, WaitsWhileAnotherRequestIsOnItsWay) {
+    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+    now = tenTomorrow;
+    auto sender = runner();
+    gateway.failNext(1, Fault::stallFor(std::chrono::milliseconds(300)));
+    bool checkedMeanwhile = false;
+    QTimer::singleShot(50, [&] {
+        checkedMeanwhile = client.busy();
+        sender->check();
+    });
+    client.request(QByteArray(gateway.baseUrl().c_str()) + "/shlus/shlus.asp?ot=1");
+    EXPECT_TRUE(checkedMeanwhile);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(stored(id).state, OutboxState::Waiting);
+
+    sender->check();
+    EXPECT_EQ(stored(id).state, OutboxState::Sent);
+    EXPECT_EQ(gateway.messages().size(), 1u);
 }
 
 TEST_F(OutboxTest, CancelAndEditOnlyWhatHasNotGone) {

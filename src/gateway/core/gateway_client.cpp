@@ -1,6 +1,7 @@
 #include "gateway/core/gateway_client.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 #include "gateway/core/attempt_runner.h"
@@ -45,6 +46,8 @@ GatewayClient::GatewayClient(Options options)
 GatewayClient::~GatewayClient() = default;
 
 QString GatewayClient::request(const QByteArray& address, Delivery delivery) {
+    busy_ = true;
+    const auto idle = qScopeGuard([this] { busy_ = false; });
     const QString where = loggableAddress(address);
     const bool once = delivery == Delivery::AtMostOnce;
     int failures = 0;

@@ -60,6 +60,10 @@ class GatewayClient {
     // gateway: the gateway may have acted on it, and it was not repeated.
     bool lastOutcomeUnknown() const { return lastOutcomeUnknown_; }
 
+    // Whether a request is waiting for its reply: timers run meanwhile, and whatever they would
+    // send must wait, since the connection carries one request at a time.
+    bool busy() const { return busy_; }
+
   private:
     Options options_;
     std::unique_ptr<CurlSession> session_;
@@ -68,6 +72,7 @@ class GatewayClient {
     int lastAttempts_ = 0;
     QString lastFailure_;
     bool lastOutcomeUnknown_ = false;
+    bool busy_ = false;
 };
 
 }  // namespace pelikon

@@ -39,8 +39,9 @@ void OutboxRunner::start(std::chrono::milliseconds interval) {
 
 void OutboxRunner::check() {
     // A request waits for its reply with the event loop running, so the timer may come again
-    // meanwhile; and one gateway connection carries one request at a time.
-    if (busy_ || !book_.isOpen()) return;
+    // meanwhile, during this runner's request or a window's; the connection carries one at a
+    // time. The next check finds what was due.
+    if (busy_ || client_.busy() || !book_.isOpen()) return;
     busy_ = true;
     QList<int> late;
     try {

@@ -42,7 +42,8 @@ class OutboxRunner : public QObject {
     // program stopped become Unknown. Returns their ids.
     std::vector<int> recover();
     // Sends what is due now; messages found more than an hour late are set aside for the user
-    // (overdue). Does nothing while a request of this program is on its way.
+    // (overdue). Does nothing while a request of this program (the runner's or a window's) is
+    // on its way.
     void check();
     // Checks now and then, every `interval`.
     void start(std::chrono::milliseconds interval);
