@@ -18,6 +18,7 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
+#include "support/command_line_env.h"
 
 namespace pelikon {
 namespace {
@@ -71,15 +72,7 @@ class CommandLineTest : public ::testing::Test {
 
     // Runs `pelikon ARGUMENTS` with `input` on its standard input (the password first when
     // `password` is set), on the test's book unless the arguments name another.
-    // The test's own profile folders, and no display at all: the command line needs none.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        return env;
-    }
+    QProcessEnvironment environment() const { return test::commandLineEnvironment(home); }
 
     Result run(QStringList arguments, const QByteArray& input = {}, bool password = true) {
         QProcess process;

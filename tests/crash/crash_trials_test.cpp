@@ -38,6 +38,7 @@
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
 #include "settings_rounds.h"
+#include "support/command_line_env.h"
 
 namespace pelikon {
 namespace {
@@ -149,15 +150,7 @@ class CrashTrials : public ::testing::Test {
     }
     void TearDown() override { service->stop(); }
 
-    // The test's own profile folders and no display, as a script on a server runs Pelikon.
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        return env;
-    }
+    QProcessEnvironment environment() const { return test::commandLineEnvironment(home); }
 
     // Runs `program ARGUMENTS` with `input` on its standard input. With `killAfter`, SIGKILL
     // goes to it that long after its start unless it has ended by then; `took` gets how long an
