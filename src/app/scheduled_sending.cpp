@@ -10,6 +10,7 @@
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/outbox.h"
+#include "gateway/core/gateway_client.h"
 #include "gateway/core/sign_in.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/send_request.h"
@@ -166,6 +167,12 @@ void ScheduledSending::tellFinished(int id, const SendOutcome& outcome) {
 }
 
 void ScheduledSending::refreshBalance() {
+    // A window's request may be waiting for its reply (timers run meanwhile): the connection
+    // carries one at a time, so the refresh comes a moment later.
+    if (objects_.gateway.busy()) {
+        QTimer::singleShot(std::chrono::seconds(1), this, &ScheduledSending::refreshBalance);
+        return;
+    }
     refreshDue_ = false;
     // The user did not ask for this sign-in: a failure is left to their own next refresh.
     const auto untold = [](const QString&) {
