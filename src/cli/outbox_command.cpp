@@ -10,28 +10,6 @@
 #include "messaging/core/send_time.h"
 
 namespace pelikon::cli {
-namespace {
-
-// The state as scripts compare it; the text beside it is for people.
-QString stateCode(OutboxState state) {
-    switch (state) {
-        case OutboxState::Waiting:
-            return QStringLiteral("waiting");
-        case OutboxState::Sending:
-            return QStringLiteral("sending");
-        case OutboxState::Sent:
-            return QStringLiteral("sent");
-        case OutboxState::Unknown:
-            return QStringLiteral("unknown");
-        case OutboxState::Refused:
-            return QStringLiteral("refused");
-        case OutboxState::Overdue:
-            return QStringLiteral("overdue");
-    }
-    return {};
-}
-
-}  // namespace
 
 int outboxListCommand(Run& run) {
     const Clock clock;
@@ -43,15 +21,13 @@ int outboxListCommand(Run& run) {
                            .arg(sendTimeText(entry.due, clock), entry.caption)
                            .arg(entry.smsTotal)
                            .arg(outboxStateText(entry), text));
-        messages.append(QJsonObject{
-            {QStringLiteral("id"), entry.id},
-            {QStringLiteral("due"),
-             entry.due.toOffsetFromUtc(entry.due.offsetFromUtc()).toString(Qt::ISODate)},
-            {QStringLiteral("to"), entry.caption},
-            {QStringLiteral("text"), entry.typed},
-            {QStringLiteral("smsTotal"), entry.smsTotal},
-            {QStringLiteral("state"), stateCode(entry.state)},
-            {QStringLiteral("stateText"), outboxStateText(entry)}});
+        messages.append(QJsonObject{{QStringLiteral("id"), entry.id},
+                                    {QStringLiteral("due"), outboxDueText(entry.due)},
+                                    {QStringLiteral("to"), entry.caption},
+                                    {QStringLiteral("text"), entry.typed},
+                                    {QStringLiteral("smsTotal"), entry.smsTotal},
+                                    {QStringLiteral("state"), outboxStateName(entry.state)},
+                                    {QStringLiteral("stateText"), outboxStateText(entry)}});
     }
     run.out().document({{QStringLiteral("messages"), messages}});
     return kDone;
@@ -124,10 +100,10 @@ int outboxSendCommand(Run& run) {
         const QString state = entry ? outboxStateText(*entry) : QString();
         report(
             QStringLiteral("Сообщение %1 (%2): %3").arg(QString::number(id), captionOf(id), state));
-        stopped.append(
-            QJsonObject{{QStringLiteral("id"), id},
-                        {QStringLiteral("state"), entry ? stateCode(entry->state) : QString()},
-                        {QStringLiteral("stateText"), state}});
+        stopped.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("state"), entry ? outboxStateName(entry->state) : QString()},
+            {QStringLiteral("stateText"), state}});
         if (status == kDone) status = sendStatus(outcome.kind);
     }
     QJsonArray unknownIds;
@@ -165,13 +141,11 @@ int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
     if (!message.entry) throw Failure{kBadInput, message.problem};
     const OutboxEntry& entry = *message.entry;
     const QString shown = sendTimeText(entry.due, clock);
-    QJsonObject document{
-        {QStringLiteral("recipients"), entry.caption},
-        {QStringLiteral("recipientCount"), int(entry.numbers.size())},
-        {QStringLiteral("due"),
-         entry.due.toOffsetFromUtc(entry.due.offsetFromUtc()).toString(Qt::ISODate)},
-        {QStringLiteral("requests"), int(entry.parts.size())},
-        {QStringLiteral("smsTotal"), entry.smsTotal}};
+    QJsonObject document{{QStringLiteral("recipients"), entry.caption},
+                         {QStringLiteral("recipientCount"), int(entry.numbers.size())},
+                         {QStringLiteral("due"), outboxDueText(entry.due)},
+                         {QStringLiteral("requests"), int(entry.parts.size())},
+                         {QStringLiteral("smsTotal"), entry.smsTotal}};
     run.out().line(QStringLiteral("Получатели: %1").arg(entry.caption));
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")

@@ -54,11 +54,6 @@ QDateTime readDue(const QString& text, qint64 utc) {
     return due.isValid() ? due : QDateTime::fromMSecsSinceEpoch(utc, QTimeZone::systemTimeZone());
 }
 
-// The due time as written: local time with its offset to UTC, seconds included.
-QString writeDue(const QDateTime& due) {
-    return due.toOffsetFromUtc(due.offsetFromUtc()).toString(Qt::ISODate);
-}
-
 std::vector<OutboxPart> readParts(QSqlDatabase& db, int entryId) {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -138,7 +133,7 @@ int Outbox::add(const OutboxEntry& entry) {
                  QStringLiteral("INSERT INTO outbox (due, due_utc, caption, grp, numbers, names,"
                                 " typed, translit, sender, sms_total, state)"
                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'waiting')"),
-                 {writeDue(entry.due), entry.due.toMSecsSinceEpoch(), entry.caption,
+                 {outboxDueText(entry.due), entry.due.toMSecsSinceEpoch(), entry.caption,
                   int(entry.group), entry.numbers.join(u',') + u',', joinNames(entry.names),
                   entry.typed, int(entry.translit), textOrEmpty(entry.sender), entry.smsTotal})
                  .toInt();
@@ -190,7 +185,7 @@ bool Outbox::replace(const OutboxEntry& entry) {
                                        " WHERE id = ? AND state <> 'sending' AND state <> 'sent'"
                                        " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
                                        " entry = outbox.id AND state <> 'waiting')"),
-                        {writeDue(entry.due), entry.due.toMSecsSinceEpoch(), entry.typed,
+                        {outboxDueText(entry.due), entry.due.toMSecsSinceEpoch(), entry.typed,
                          int(entry.translit), entry.smsTotal, entry.id}) == 1;
         if (!replaced) return;
         run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {entry.id});
@@ -210,7 +205,7 @@ bool Outbox::release(int id, const QDateTime& now) {
                                               " state = 'waiting', reason = '', retries = 0,"
                                               " retry_utc = NULL WHERE id = ?"
                                               " AND state IN ('unknown', 'refused', 'overdue')"),
-                               {writeDue(now), now.toMSecsSinceEpoch(), id}) == 1;
+                               {outboxDueText(now), now.toMSecsSinceEpoch(), id}) == 1;
         if (released)
             run(db,
                 QStringLiteral("UPDATE outbox_parts SET state = 'waiting'"
@@ -333,6 +328,16 @@ std::vector<int> Outbox::recoverInterrupted() {
     });
     if (!ids.empty()) qCInfo(lcContacts) << "outbox:" << ids.size() << "interrupted messages";
     return ids;
+}
+
+QString outboxStateName(OutboxState state) {
+    for (const StateName& known : kStates)
+        if (known.state == state) return QString::fromLatin1(known.name);
+    return {};
+}
+
+QString outboxDueText(const QDateTime& due) {
+    return due.toOffsetFromUtc(due.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QString outboxStateText(const OutboxEntry& entry) {

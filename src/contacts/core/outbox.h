@@ -99,5 +99,9 @@ class Outbox {
 
 // The state as the outbox window shows it.
 QString outboxStateText(const OutboxEntry& entry);
+// The state as the book stores it and scripts compare it: "waiting", "sending"...
+QString outboxStateName(OutboxState state);
+// A due time as the book stores it: local time with its UTC offset, ISO 8601.
+QString outboxDueText(const QDateTime& due);
 
 }  // namespace pelikon

@@ -678,19 +678,16 @@ void TForm5::sendLater() {
                               context_.signedInLogin ? context_.signedInLogin() : QString(),
                               {},
                               Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
-        // What could not go later is told before the time is asked.
-        const ScheduledMessage check = scheduleMessage(order, defaultSendTime(context_.clock));
-        if (!check.entry) {
-            showWarning(this, check.problem);
-            return;
-        }
-        const std::optional<QDateTime> due = SendTimeDialog::askSendTime(this, context_.clock);
-        if (!due) return;
-        const ScheduledMessage message = scheduleMessage(order, *due);
+        // Planned once, before the time is asked: what could not go later is told first, and
+        // the time changes nothing else of the message.
+        ScheduledMessage message = scheduleMessage(order, defaultSendTime(context_.clock));
         if (!message.entry) {
             showWarning(this, message.problem);
             return;
         }
+        const std::optional<QDateTime> due = SendTimeDialog::askSendTime(this, context_.clock);
+        if (!due) return;
+        message.entry->due = *due;
         Outbox(objects_.book).add(*message.entry);
         if (context_.scheduled) context_.scheduled();
         showInformation(
