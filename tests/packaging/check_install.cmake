@@ -1,11 +1,15 @@
 # Installs the build into a scratch root, laid out under usr/ as the package has it, and checks
 # that exactly the expected files arrive (none missing, none stray), and that the compressed
 # ones carry neither a file name nor a time stamp, so that a rebuild gives the same package.
-#   cmake -DBUILD_DIR=<build> -DROOT=<scratch folder> -P check_install.cmake
+#   cmake -DBUILD_DIR=<build> -DROOT=<scratch folder> -DLIBDIR=<lib folder> -P check_install.cmake
+if(NOT LIBDIR)
+  message(FATAL_ERROR "LIBDIR is required")
+endif()
 set(id example.pelikon.Pelikon)
 set(expected
   bin/pelikon
   bin/pelikon-gateway
+  ${LIBDIR}/pelikon/modules/pelikon-gateway-emulator.so
   share/applications/${id}.desktop
   share/bash-completion/completions/pelikon
   share/doc/pelikon/changelog.gz

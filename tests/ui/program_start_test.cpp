@@ -193,6 +193,42 @@ TEST(SecondInstance, IsRefusedWhateverItsOtherOptions) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.lst"))));
 }
 
+// The files mapped into a running process: its executable and every library it has loaded.
+QString mappedFiles(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(maps.readAll());
+}
+
+// Only what asks the gateway loads libcurl and the TLS libraries, and only the demo loads the
+// gateway emulator with its HTTP server: an ordinary start that has not yet asked the gateway
+// anything (a new profile asks for an account first) has none of them.
+TEST(Start, LoadsNoHttpOrTlsLibraryBeforeTheGatewayIsAsked) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString book = home + QStringLiteral("/data/Orlund/Pelikon/pelko.lst");
+    Program program(makeRuntimeDir(dir), {}, Display::Offscreen, home);
+    ASSERT_TRUE(program.process().waitForStarted(10000));
+    ASSERT_TRUE(waitForFile(book, 20000)) << "the program did not start";
+    // Past the start-up timer's tick, which opens the sign-in dialog of a new profile.
+    QThread::msleep(1000);
+    ASSERT_EQ(program.process().state(), QProcess::Running);
+    const QString mapped = mappedFiles(program.process().processId());
+    EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << mapped.toStdString();
+    for (const char* library : {"libcurl", "libssl", "libcrypto", "libgnutls", "libcpp-httplib",
+                                "pelikon-gateway-emulator"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+
+    QTemporaryDir demoDir;
+    const QString demoHome = demoDir.filePath(QStringLiteral("home"));
+    Program demo(makeRuntimeDir(demoDir), {QStringLiteral("--demo")}, Display::Offscreen, demoHome);
+    ASSERT_TRUE(demo.process().waitForStarted(10000));
+    ASSERT_TRUE(waitForFile(demoHome + QStringLiteral("/config/Orlund/pelko-demo.conf"), 20000))
+        << "the demo never stored its settings";
+    EXPECT_TRUE(mappedFiles(demo.process().processId())
+                    .contains(QStringLiteral("pelikon-gateway-emulator")));
+}
+
 // The files a profile leaves in the user's folders under `home`.
 QStringList filesUnder(const QString& home) {
     QStringList files;

@@ -1,7 +1,5 @@
 // The emulator itself: its lifetime, what tests read and set, and the dispatcher that hands each
 // request to the admin path, a queued fault or the service's rules.
-#include "gateway-emulator/gateway_emulator.h"
-
 #include <atomic>
 #include <iostream>
 #include <mutex>
@@ -10,6 +8,7 @@
 
 #include "admin_path.h"
 #include "connection_server.h"
+#include "emulator_service.h"
 #include "fault_playback.h"
 #include "gateway_rules.h"
 #include "site_pages.h"
@@ -66,23 +65,28 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-struct GatewayEmulator::Impl {
-    explicit Impl(Config c) : state(std::move(c)) {}
+namespace {
+
+// Serves with httplib on a thread of its own; its state behind one mutex.
+class HttpService final : public Service {
+  public:
+    explicit HttpService(Config c) : state(std::move(c)) {}
+    ~HttpService() override { stop(); }
 
     mutable std::mutex mutex;  // guards everything below but the server and its thread
     GatewayState state;
     FaultQueue faults;
-    std::vector<std::pair<long, RecordedRequest>> requests;  // keyed, as a clear may race a reply
+    std::vector<std::pair<long, RecordedRequest>> recorded;  // keyed, as a clear may race a reply
     long nextRequest = 0;
     int connectionBase = 0;
     int acceptedBeforeStop = 0;
-    int port = 0;
+    int boundPort = 0;
 
     StopSignal stopSignal;  // ends the waits of faults
-    std::unique_ptr<ConnectionServer> server;
-    std::thread thread;
+    std::unique_ptr<ConnectionServer> server_;
+    std::thread thread_;
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(boundPort); }
 
     // The reply the rules give, as bytes on the wire; mail they write is printed if asked and
     // handed to the mail watcher, outside the lock, so the watcher may ask the emulator anything.
@@ -109,7 +113,7 @@ struct GatewayEmulator::Impl {
 
     void finish(long id, int status, const std::string& body) {
         std::lock_guard lock(mutex);
-        for (auto& [key, record] : requests) {
+        for (auto& [key, record] : recorded) {
             if (key != id) continue;
             record.status = status;
             record.reply = body;
@@ -169,13 +173,13 @@ struct GatewayEmulator::Impl {
             if (fault && fault->kind == FaultKind::Redirect) faults.redirectCookie = fault->cookie;
             redirectCookie = faults.redirectCookie;
             id = ++nextRequest;
-            requests.emplace_back(id, std::move(record));
+            recorded.emplace_back(id, std::move(record));
         }
 
         FaultTarget target{
             res,
             connection,
-            baseUrl(),
+            address(),
             query,
             stopSignal,
             [this, id](int status, const std::string& body) { finish(id, status, body); },
@@ -191,165 +195,162 @@ struct GatewayEmulator::Impl {
         setReply(res, 200, body);
         finish(id, 200, body);
     }
+
+    int start(int port) override {
+        if (server_) throw std::runtime_error("the gateway emulator is already running");
+        stopSignal.reset();
+        auto server = std::make_unique<ConnectionServer>(state.config.idleTimeout);
+        HttpService* impl = this;
+        server->Get(".*", [impl](const httplib::Request& req, httplib::Response& res) {
+            impl->serve(req, res);
+        });
+        const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
+                                    : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+        if (bound <= 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
+        {
+            std::lock_guard lock(mutex);
+            boundPort = bound;
+            connectionBase = 0;
+        }
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        thread_ = std::thread([s = server.get(), finished] {
+            s->listen_after_bind();
+            *finished = true;
+        });
+        // stop() is a no-op until httplib counts itself running, so do not return before that.
+        while (!server->is_running() && !*finished) std::this_thread::yield();
+        std::lock_guard lock(mutex);
+        server_ = std::move(server);
+        return bound;
+    }
+
+    void stop() override {
+        if (!server_) return;
+        stopSignal.stop();
+        server_->shutdown();
+        thread_.join();
+        std::lock_guard lock(mutex);
+        acceptedBeforeStop = server_->acceptedConnections();
+        server_.reset();
+    }
+
+    bool running() const override { return server_ != nullptr; }
+
+    int port() const override {
+        std::lock_guard lock(mutex);
+        return boundPort;
+    }
+
+    std::string baseUrl() const override {
+        std::lock_guard lock(mutex);
+        return address();
+    }
+
+    void addAccount(Account account) override {
+        std::lock_guard lock(mutex);
+        state.putAccount(std::move(account));
+    }
+
+    std::optional<Account> account(std::string_view login) const override {
+        std::lock_guard lock(mutex);
+        for (const Account& known : state.config.accounts)
+            if (known.login == login) return known;
+        return std::nullopt;
+    }
+
+    std::vector<Account> accounts() const override {
+        std::lock_guard lock(mutex);
+        return state.config.accounts;
+    }
+
+    void setBalance(std::string_view login, long long balance) override {
+        std::lock_guard lock(mutex);
+        if (Account* found = state.findAccount(login)) found->balance = balance;
+    }
+
+    void setSenders(std::vector<std::string> senders) override {
+        std::lock_guard lock(mutex);
+        state.config.senders = std::move(senders);
+    }
+
+    std::vector<std::string> senders() const override {
+        std::lock_guard lock(mutex);
+        return state.config.senders;
+    }
+
+    void setPrice(std::string price, int shopCode) override {
+        std::lock_guard lock(mutex);
+        state.config.price = std::move(price);
+        state.config.shopCode = shopCode;
+    }
+
+    void setCommission(int percent) override {
+        std::lock_guard lock(mutex);
+        state.config.commissionPercent = percent;
+    }
+
+    void setFailingNumbers(std::vector<std::string> numbers) override {
+        std::lock_guard lock(mutex);
+        state.config.failingNumbers = std::move(numbers);
+    }
+
+    void setOverloaded(bool overloaded) override {
+        std::lock_guard lock(mutex);
+        state.config.overloaded = overloaded;
+    }
+
+    void failNext(int count, Fault fault) override {
+        std::lock_guard lock(mutex);
+        faults.push(count, std::move(fault));
+    }
+
+    void clearFaults() override {
+        std::lock_guard lock(mutex);
+        faults.clear();
+    }
+
+    int pendingFaults() const override {
+        std::lock_guard lock(mutex);
+        return faults.pending();
+    }
+
+    std::vector<RecordedRequest> requests() const override {
+        std::lock_guard lock(mutex);
+        std::vector<RecordedRequest> result;
+        for (const auto& [id, record] : recorded) result.push_back(record);
+        return result;
+    }
+
+    std::vector<SentMessage> messages() const override {
+        std::lock_guard lock(mutex);
+        return state.messages;
+    }
+
+    std::vector<Mail> mails() const override {
+        std::lock_guard lock(mutex);
+        return state.mails;
+    }
+
+    void clearRecord() override {
+        std::lock_guard lock(mutex);
+        recorded.clear();
+        state.messages.clear();
+        state.mails.clear();
+        connectionBase = server_ ? server_->acceptedConnections() : acceptedBeforeStop;
+    }
+
+    int connectionCount() const override {
+        std::lock_guard lock(mutex);
+        const int accepted = server_ ? server_->acceptedConnections() : acceptedBeforeStop;
+        return accepted - connectionBase;
+    }
 };
 
-GatewayEmulator::GatewayEmulator(Config config)
-    : impl_(std::make_unique<Impl>(std::move(config))) {}
+}  // namespace
 
-GatewayEmulator::~GatewayEmulator() {
-    stop();
-}
-
-int GatewayEmulator::start(int port) {
-    if (impl_->server) throw std::runtime_error("the gateway emulator is already running");
-    impl_->stopSignal.reset();
-    auto server = std::make_unique<ConnectionServer>(impl_->state.config.idleTimeout);
-    Impl* impl = impl_.get();
-    server->Get(".*", [impl](const httplib::Request& req, httplib::Response& res) {
-        impl->serve(req, res);
-    });
-    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1")
-                                : (server->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->port = bound;
-        impl_->connectionBase = 0;
-    }
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    impl_->thread = std::thread([s = server.get(), finished] {
-        s->listen_after_bind();
-        *finished = true;
-    });
-    // stop() is a no-op until httplib counts itself running, so do not return before that.
-    while (!server->is_running() && !*finished) std::this_thread::yield();
-    std::lock_guard lock(impl_->mutex);
-    impl_->server = std::move(server);
-    return bound;
-}
-
-void GatewayEmulator::stop() {
-    if (!impl_->server) return;
-    impl_->stopSignal.stop();
-    impl_->server->shutdown();
-    impl_->thread.join();
-    std::lock_guard lock(impl_->mutex);
-    impl_->acceptedBeforeStop = impl_->server->acceptedConnections();
-    impl_->server.reset();
-}
-
-bool GatewayEmulator::running() const {
-    return impl_->server != nullptr;
-}
-
-int GatewayEmulator::port() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->port;
-}
-
-std::string GatewayEmulator::baseUrl() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->baseUrl();
-}
-
-void GatewayEmulator::addAccount(Account account) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.putAccount(std::move(account));
-}
-
-std::optional<Account> GatewayEmulator::account(std::string_view login) const {
-    std::lock_guard lock(impl_->mutex);
-    const Account* found = impl_->state.findAccount(login);
-    return found != nullptr ? std::optional(*found) : std::nullopt;
-}
-
-std::vector<Account> GatewayEmulator::accounts() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->state.config.accounts;
-}
-
-void GatewayEmulator::setBalance(std::string_view login, long long balance) {
-    std::lock_guard lock(impl_->mutex);
-    if (Account* found = impl_->state.findAccount(login)) found->balance = balance;
-}
-
-void GatewayEmulator::setSenders(std::vector<std::string> senders) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.config.senders = std::move(senders);
-}
-
-std::vector<std::string> GatewayEmulator::senders() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->state.config.senders;
-}
-
-void GatewayEmulator::setPrice(std::string price, int shopCode) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.config.price = std::move(price);
-    impl_->state.config.shopCode = shopCode;
-}
-
-void GatewayEmulator::setCommission(int percent) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.config.commissionPercent = percent;
-}
-
-void GatewayEmulator::setFailingNumbers(std::vector<std::string> numbers) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.config.failingNumbers = std::move(numbers);
-}
-
-void GatewayEmulator::setOverloaded(bool overloaded) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->state.config.overloaded = overloaded;
-}
-
-void GatewayEmulator::failNext(int count, Fault fault) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults.push(count, std::move(fault));
-}
-
-void GatewayEmulator::clearFaults() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults.clear();
-}
-
-int GatewayEmulator::pendingFaults() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->faults.pending();
-}
-
-std::vector<RecordedRequest> GatewayEmulator::requests() const {
-    std::lock_guard lock(impl_->mutex);
-    std::vector<RecordedRequest> result;
-    for (const auto& [id, record] : impl_->requests) result.push_back(record);
-    return result;
-}
-
-std::vector<SentMessage> GatewayEmulator::messages() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->state.messages;
-}
-
-std::vector<Mail> GatewayEmulator::mails() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->state.mails;
-}
-
-void GatewayEmulator::clearRecord() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->requests.clear();
-    impl_->state.messages.clear();
-    impl_->state.mails.clear();
-    impl_->connectionBase =
-        impl_->server ? impl_->server->acceptedConnections() : impl_->acceptedBeforeStop;
-}
-
-int GatewayEmulator::connectionCount() const {
-    std::lock_guard lock(impl_->mutex);
-    const int accepted =
-        impl_->server ? impl_->server->acceptedConnections() : impl_->acceptedBeforeStop;
-    return accepted - impl_->connectionBase;
+std::unique_ptr<Service> makeService(Config config) {
+    return std::make_unique<HttpService>(std::move(config));
 }
 
 }  // namespace pelikon::emulator

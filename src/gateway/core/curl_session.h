@@ -1,5 +1,6 @@
 // The one libcurl handle of the run and one attempt over it: an HTTP/1.0 GET with the gateway's
 // fixed headers, redirects followed, cookies kept in memory and an open connection reused.
+// libcurl itself is loaded by the first attempt of the process, not with the program.
 #pragma once
 
 #include <QByteArray>
@@ -41,8 +42,11 @@ class CurlSession {
 
   private:
     struct Handle;
+    // Makes the handle; why it could not, or nothing.
+    QString open();
+
     Limits limits_;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<Handle> handle_;  // made by the first perform()
 };
 
 }  // namespace pelikon

@@ -1,0 +1,397 @@
+// Pelikon's start beside a plain Qt window (minimal_window.cpp), on a private X server, the two
+// started in turns. For each start: the time from exec to the program's first top-level window
+// mapped on the display, and, after 2 s of idling, its resident and private memory
+// (/proc/PID/smaps_rollup). Prints the medians and the ratios Pelikon / minimal.
+//
+// Pelikon starts as a user starts it, without arguments, in a fresh profile each time (HOME
+// and the XDG folders in a scratch folder) whose settings file holds a gateway emulator inside
+// this process, a login, and the keyring's marker; the password is in gnome-keyring on a D-Bus
+// session of the bench's own. So each start reads the keyring and signs in, with no network;
+// a start that did not sign in fails the bench.
+//
+//   pelikon_bench_startup [--runs N] [--no-wm] [--pelikon PATH] [--minimal PATH]
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "base/settings_store.h"
+#include "gateway-emulator/gateway_emulator.h"
+#include "support/x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTarget = 1.3;
+constexpr auto kIdle = std::chrono::seconds(2);
+constexpr auto kWindowCap = std::chrono::seconds(60);
+const char kKeyringPassword[] = "pelikon-bench";
+
+[[noreturn]] void fail(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+// Tells when a top-level window of a given process is mapped on the display: every map on the
+// root window is reported to this connection as it happens, and the window (or, under a
+// window manager, the client inside its frame) names its process in _NET_WM_PID.
+class MapWatch {
+  public:
+    explicit MapWatch(const QString& display) {
+        connection_ = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(connection_)) fail(QStringLiteral("no X connection"));
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
+        if (atom == nullptr) fail(QStringLiteral("no _NET_WM_PID atom"));
+        pidAtom_ = atom->atom;
+        free(atom);
+        xcb_flush(connection_);
+    }
+    ~MapWatch() { xcb_disconnect(connection_); }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // Forgets the maps seen so far (an earlier start's windows).
+    void clear() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) free(event);
+    }
+
+    // When the first top-level window of `pid` was mapped; nothing when none was within the cap.
+    std::optional<Clock::time_point> waitForWindowOf(qint64 pid, Clock::time_point deadline) {
+        const int fd = xcb_get_file_descriptor(connection_);
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const auto seen = Clock::now();
+                bool found = false;
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+                    found = !map->override_redirect && processOf(map->window, 2) == pid;
+                }
+                free(event);
+                if (found) return seen;
+            }
+            if (xcb_connection_has_error(connection_)) fail(QStringLiteral("X connection lost"));
+            pollfd wait{fd, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            ::poll(&wait, 1, int(std::max<qint64>(1, left.count())));
+        }
+        return std::nullopt;
+    }
+
+  private:
+    // The process a window names, searching `depth` levels of children for a frame's client.
+    qint64 processOf(xcb_window_t window, int depth) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (property != nullptr && xcb_get_property_value_length(property) == 4)
+            pid = *static_cast<const uint32_t*>(xcb_get_property_value(property));
+        free(property);
+        if (pid >= 0 || depth == 0) return pid;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+        if (tree == nullptr) return -1;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && pid < 0; ++i)
+            pid = processOf(children[i], depth - 1);
+        free(tree);
+        return pid;
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t pidAtom_ = 0;
+};
+
+struct Memory {
+    double rssKiB = 0;
+    double privateKiB = 0;  // Private_Clean + Private_Dirty
+};
+
+Memory memoryOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + file.fileName());
+    Memory memory;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2) continue;
+        const double kib = fields.at(1).toDouble();
+        if (fields.first() == "Rss:") memory.rssKiB = kib;
+        if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
+            memory.privateKiB += kib;
+    }
+    if (memory.rssKiB <= 0) fail(QStringLiteral("no Rss in ") + file.fileName());
+    return memory;
+}
+
+struct Sample {
+    double milliseconds = 0;
+    Memory memory;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void makePrivateFolder(const QString& path) {
+    if (!QDir().mkpath(path) ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        fail(QStringLiteral("cannot make ") + path);
+}
+
+// The desktop both programs start on: the X server (with a window manager unless told
+// otherwise), a D-Bus session with an unlocked gnome-keyring, and the gateway emulator.
+class Desktop {
+  public:
+    explicit Desktop(bool windowManager) {
+        if (!scratch_.isValid()) fail(QStringLiteral("no scratch folder"));
+        if (!x_.running()) fail(x_.error());
+        if (windowManager) {
+            if (!x_.start(QStringLiteral("openbox"))) fail(x_.error());
+            if (!x_.waitFor([this] { return x_.hasWindowManager(); }))
+                fail(QStringLiteral("openbox did not take the display"));
+        }
+
+        // The session's own folders: the keyring keeps its files under them.
+        const QString home = scratch_.filePath(QStringLiteral("session"));
+        makePrivateFolder(home + QStringLiteral("/runtime"));
+        sessionEnv_ = x_.environment();
+        sessionEnv_.insert(QStringLiteral("HOME"), home);
+        sessionEnv_.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        sessionEnv_.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        sessionEnv_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+
+        bus_.setProcessEnvironment(sessionEnv_);
+        bus_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bus_.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+        QByteArray address;
+        while (!address.contains('\n')) {
+            if (!bus_.waitForReadyRead(pelikon::test::XServer::kStartCapMs))
+                fail(QStringLiteral("dbus-daemon did not start"));
+            address += bus_.readAllStandardOutput();
+        }
+        sessionEnv_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromLatin1(address.trimmed()));
+
+        keyring_.setProcessEnvironment(sessionEnv_);
+        keyring_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        keyring_.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                        QStringLiteral("--components=secrets")});
+        if (!keyring_.waitForStarted(pelikon::test::XServer::kStartCapMs))
+            fail(QStringLiteral("gnome-keyring-daemon did not start"));
+        // No event loop runs yet: the password is written out here, then the end of it.
+        keyring_.write(kKeyringPassword);
+        keyring_.waitForBytesWritten(pelikon::test::XServer::kStartCapMs);
+        keyring_.closeWriteChannel();
+
+        // This process too: it stores the password the way Pelikon keeps it.
+        for (const QString& name :
+             {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
+              QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_RUNTIME_DIR"),
+              QStringLiteral("DBUS_SESSION_BUS_ADDRESS")})
+            qputenv(name.toLatin1().constData(), sessionEnv_.value(name).toLocal8Bit());
+        // Asked before the name is taken, the bus would start a keyring of its own, locked.
+        if (!x_.waitFor([] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.freedesktop.secrets"));
+            }))
+            fail(QStringLiteral("gnome-keyring-daemon did not take the Secret Service"));
+
+        emulator_.start();
+        pelikon::SettingsStore store;
+        store.Write(pelikon::settings::kWeb, QString::fromStdString(emulator_.baseUrl()));
+        store.Write(pelikon::settings::kLogin, QString::fromLatin1(kLogin));
+        store.Write(pelikon::settings::kPassword, QString::fromLatin1(kPassword));
+        settingsFile_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Orlund/pelko.conf");
+        if (!QFile::exists(settingsFile_)) fail(QStringLiteral("no settings file written"));
+    }
+
+    ~Desktop() {
+        emulator_.stop();
+        for (QProcess* process : {&keyring_, &bus_}) {
+            process->terminate();
+            if (!process->waitForFinished(pelikon::test::XServer::kStartCapMs)) process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    QString display() const { return x_.display(); }
+
+    // Starts `program` without arguments in a profile of its own: for Pelikon, a copy of the
+    // settings that point at the emulator.
+    void start(QProcess& process, const QString& program, int run, bool withSettings) {
+        const QString profile = scratch_.filePath(
+            QStringLiteral("run%1-%2").arg(run).arg(QFileInfo(program).baseName()));
+        makePrivateFolder(profile + QStringLiteral("/runtime"));
+        QDir().mkpath(profile + QStringLiteral("/config/Orlund"));
+        if (withSettings &&
+            !QFile::copy(settingsFile_, profile + QStringLiteral("/config/Orlund/pelko.conf")))
+            fail(QStringLiteral("cannot copy the settings file"));
+        QProcessEnvironment env = sessionEnv_;
+        env.insert(QStringLiteral("HOME"), profile);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), profile + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), profile + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), profile + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), profile + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        process.setProcessEnvironment(env);
+        process.setStandardOutputFile(profile + QStringLiteral("/output.txt"));
+        process.setStandardErrorFile(profile + QStringLiteral("/output.txt"), QIODevice::Append);
+        process.setProgram(program);
+        emulator_.clearRecord();
+        process.start();
+    }
+
+    // Whether the emulator saw the start-up sign-in with the stored password, and let it in.
+    bool signedIn() const {
+        for (const pelikon::emulator::RecordedRequest& request : emulator_.requests())
+            if (request.param("login") == kLogin && request.param("pasw") == kPassword &&
+                request.status == 200 && request.reply != "err1")
+                return true;
+        return false;
+    }
+
+  private:
+    static constexpr char kLogin[] = "demo@pelikon.example";
+    static constexpr char kPassword[] = "demo";
+
+    QTemporaryDir scratch_;
+    pelikon::test::XServer x_;
+    QProcessEnvironment sessionEnv_;
+    QProcess bus_;
+    QProcess keyring_;
+    pelikon::emulator::GatewayEmulator emulator_{pelikon::emulator::Config::demo()};
+    QString settingsFile_;
+};
+
+Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int run, bool pelikon) {
+    QProcess process;
+    watch.clear();
+    const auto started = Clock::now();
+    desktop.start(process, program, run, pelikon);
+    if (!process.waitForStarted(pelikon::test::XServer::kStartCapMs))
+        fail(program + QStringLiteral(" did not start: ") + process.errorString());
+    const std::optional<Clock::time_point> mapped =
+        watch.waitForWindowOf(process.processId(), started + kWindowCap);
+    if (!mapped) fail(program + QStringLiteral(": no window mapped"));
+    QThread::msleep(std::chrono::duration_cast<std::chrono::milliseconds>(kIdle).count());
+    if (process.state() != QProcess::Running) fail(program + QStringLiteral(" ended early"));
+    Sample sample;
+    sample.milliseconds = std::chrono::duration<double, std::milli>(*mapped - started).count();
+    sample.memory = memoryOf(process.processId());
+    if (pelikon && !desktop.signedIn())
+        fail(QStringLiteral("Pelikon did not sign in at start (see its output.txt)"));
+    process.terminate();
+    if (!process.waitForFinished(pelikon::test::XServer::kStartCapMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return sample;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    int runs = 7;
+    bool windowManager = true;
+    QString pelikon = QStringLiteral(PELIKON_PROGRAM);
+    QString minimal = QStringLiteral(MINIMAL_PROGRAM);
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--no-wm"))
+            windowManager = false;
+        else if (args[i] == QLatin1String("--pelikon") && i + 1 < args.size())
+            pelikon = args[++i];
+        else if (args[i] == QLatin1String("--minimal") && i + 1 < args.size())
+            minimal = args[++i];
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--no-wm] [--pelikon PATH] [--minimal PATH]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    try {
+        Desktop desktop(windowManager);
+        MapWatch watch(desktop.display());
+        std::printf("display %s%s, %d starts each, in turns\n", qPrintable(desktop.display()),
+                    windowManager ? " with openbox" : " without a window manager", runs);
+        std::vector<Sample> ours;
+        std::vector<Sample> plain;
+        for (int run = 0; run < runs; ++run) {
+            ours.push_back(measure(desktop, watch, pelikon, run, true));
+            plain.push_back(measure(desktop, watch, minimal, run, false));
+            std::printf(
+                "  start %d: Pelikon %.0f ms, %.1f MiB resident, %.1f MiB private; "
+                "minimal %.0f ms, %.1f MiB, %.1f MiB\n",
+                run + 1, ours.back().milliseconds, ours.back().memory.rssKiB / 1024,
+                ours.back().memory.privateKiB / 1024, plain.back().milliseconds,
+                plain.back().memory.rssKiB / 1024, plain.back().memory.privateKiB / 1024);
+            std::fflush(stdout);
+        }
+
+        const auto medianOf = [](const std::vector<Sample>& samples, auto field) {
+            std::vector<double> values;
+            for (const Sample& sample : samples) values.push_back(field(sample));
+            return median(values);
+        };
+        struct Row {
+            const char* what;
+            double (*field)(const Sample&);
+            const char* unit;
+            double scale;
+        };
+        const Row rows[] = {
+            {"time to the first window", [](const Sample& s) { return s.milliseconds; }, "ms", 1},
+            {"resident memory", [](const Sample& s) { return s.memory.rssKiB; }, "MiB", 1024},
+            {"private memory", [](const Sample& s) { return s.memory.privateKiB; }, "MiB", 1024},
+        };
+        bool met = true;
+        for (const Row& row : rows) {
+            const double a = medianOf(ours, row.field);
+            const double b = medianOf(plain, row.field);
+            std::printf("%s: Pelikon %.1f %s, minimal %.1f %s\n", row.what, a / row.scale, row.unit,
+                        b / row.scale, row.unit);
+            met = met && a / b <= kTarget;
+        }
+        for (const Row& row : rows)
+            std::printf("Pelikon / minimal %s ratio: %.2f (target <= %.1f)\n", row.what,
+                        medianOf(ours, row.field) / medianOf(plain, row.field), kTarget);
+        std::printf("%s\n", met ? "every ratio within its target" : "a ratio above its target");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "pelikon_bench_startup: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
