@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -145,9 +146,37 @@ Memory memoryOf(qint64 pid) {
     return memory;
 }
 
+// Resident and private memory per mapped file (the heap and other anonymous memory under
+// their smaps names), for --mappings.
+using Mappings = std::map<QString, Memory>;
+
+Mappings mappingsOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + file.fileName());
+    Mappings mappings;
+    Memory* current = nullptr;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
+            const QString name = fields.size() >= 6
+                                     ? QFileInfo(QString::fromLocal8Bit(fields.at(5))).fileName()
+                                     : QStringLiteral("[anonymous]");
+            current = &mappings[name];
+            continue;
+        }
+        if (current == nullptr || fields.size() < 2) continue;
+        const double kib = fields.at(1).toDouble();
+        if (fields.first() == "Rss:") current->rssKiB += kib;
+        if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
+            current->privateKiB += kib;
+    }
+    return mappings;
+}
+
 struct Sample {
     double milliseconds = 0;
     Memory memory;
+    Mappings mappings;
 };
 
 double median(std::vector<double> values) {
@@ -306,6 +335,7 @@ Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int ru
     Sample sample;
     sample.milliseconds = std::chrono::duration<double, std::milli>(*mapped - started).count();
     sample.memory = memoryOf(process.processId());
+    sample.mappings = mappingsOf(process.processId());
     if (pelikon && !desktop.signedIn())
         fail(QStringLiteral("Pelikon did not sign in at start (see its output.txt)"));
     process.terminate();
@@ -316,18 +346,43 @@ Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int ru
     return sample;
 }
 
+// Where the last starts' memory lies, largest difference first.
+void printMappings(const Mappings& ours, const Mappings& plain) {
+    struct Line {
+        QString name;
+        Memory a, b;
+    };
+    std::vector<Line> lines;
+    for (const auto& [name, memory] : ours)
+        lines.push_back({name, memory, plain.count(name) ? plain.at(name) : Memory{}});
+    for (const auto& [name, memory] : plain)
+        if (!ours.count(name)) lines.push_back({name, Memory{}, memory});
+    std::sort(lines.begin(), lines.end(), [](const Line& x, const Line& y) {
+        return x.a.rssKiB - x.b.rssKiB > y.a.rssKiB - y.b.rssKiB;
+    });
+    std::printf("%-40s %10s %10s %10s %10s  (KiB, last start)\n", "mapping", "Pelikon", "private",
+                "minimal", "private");
+    for (const Line& line : lines)
+        if (line.a.rssKiB + line.b.rssKiB > 0)
+            std::printf("%-40s %10.0f %10.0f %10.0f %10.0f\n", qPrintable(line.name.left(40)),
+                        line.a.rssKiB, line.a.privateKiB, line.b.rssKiB, line.b.privateKiB);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     int runs = 7;
     bool windowManager = true;
+    bool mappings = false;
     QString pelikon = QStringLiteral(PELIKON_PROGRAM);
     QString minimal = QStringLiteral(MINIMAL_PROGRAM);
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--mappings"))
+            mappings = true;
         else if (args[i] == QLatin1String("--no-wm"))
             windowManager = false;
         else if (args[i] == QLatin1String("--pelikon") && i + 1 < args.size())
@@ -336,7 +391,8 @@ int main(int argc, char* argv[]) {
             minimal = args[++i];
         else {
             std::fprintf(stderr,
-                         "usage: %s [--runs N] [--no-wm] [--pelikon PATH] [--minimal PATH]\n",
+                         "usage: %s [--runs N] [--no-wm] [--mappings] [--pelikon PATH] "
+                         "[--minimal PATH]\n",
                          argv[0]);
             return 2;
         }
@@ -388,6 +444,7 @@ int main(int argc, char* argv[]) {
         for (const Row& row : rows)
             std::printf("Pelikon / minimal %s ratio: %.2f (target <= %.1f)\n", row.what,
                         medianOf(ours, row.field) / medianOf(plain, row.field), kTarget);
+        if (mappings) printMappings(ours.back().mappings, plain.back().mappings);
         std::printf("%s\n", met ? "every ratio within its target" : "a ratio above its target");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "pelikon_bench_startup: %s\n", error.what());
