@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Pelikon needs to build, run and test.
-# Asks for root (through sudo) only when something is missing.
+# Asks for root (through sudo) only when something is missing. Also fetches curl's source
+# (scripts/fetch-curl-source.sh).
 set -euo pipefail
 
 packages=(
@@ -22,12 +23,13 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+here="$(dirname "$0")"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-here="$(dirname "$0")"
-"$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"$here/as-root.sh" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The source the HTTP-only libcurl is built from (once; kept in .deps/).
+"$here/fetch-curl-source.sh"

@@ -1,6 +1,5 @@
 // The one libcurl handle of the run and one attempt over it: an HTTP/1.0 GET with the gateway's
 // fixed headers, redirects followed, cookies kept in memory and an open connection reused.
-// libcurl itself is loaded by the first attempt of the process, not with the program.
 #pragma once
 
 #include <QByteArray>
@@ -42,11 +41,8 @@ class CurlSession {
 
   private:
     struct Handle;
-    // Makes the handle; why it could not, or nothing.
-    QString open();
-
     Limits limits_;
-    std::unique_ptr<Handle> handle_;  // made by the first perform()
+    std::unique_ptr<Handle> handle_;
 };
 
 }  // namespace pelikon
