@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/base_log.h"
+#include "base/secret_service.h"
 
 namespace pelikon {
 namespace {
@@ -67,10 +68,16 @@ Result failure(const QKeychain::Job& job) {
 
 }  // namespace
 
-PasswordVault::PasswordVault(QString service, std::chrono::milliseconds timeout)
-    : service_(std::move(service)), timeout_(timeout) {}
+PasswordVault::PasswordVault(QString service, std::chrono::milliseconds timeout, bool readDirectly)
+    : service_(std::move(service)), timeout_(timeout), readDirectly_(readDirectly) {}
 
 PasswordVault::Result PasswordVault::read(const QString& key) const {
+    if (readDirectly_) {
+        const SecretServiceAnswer answer = readFromSecretService(service_, key, timeout_);
+        if (answer.kind == SecretServiceAnswer::Kind::Found)
+            return {Status::Ok, answer.password, {}};
+        if (answer.kind == SecretServiceAnswer::Kind::TimedOut) return timedOut(timeout_);
+    }
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setKey(key);
     if (!finishWithin(job, timeout_)) return timedOut(timeout_);

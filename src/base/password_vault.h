@@ -26,7 +26,9 @@ class PasswordVault {
         bool ok() const { return status == Status::Ok; }
     };
 
-    PasswordVault(QString service, std::chrono::milliseconds timeout);
+    // `readDirectly`: a read asks the Secret Service first, over Qt's D-Bus connection
+    // (secret_service.h), and QtKeychain only when that gives no plain answer.
+    PasswordVault(QString service, std::chrono::milliseconds timeout, bool readDirectly = false);
 
     Result read(const QString& key) const;
     // A write that runs out of time may still land when the keyring answers later; the entry
@@ -37,6 +39,7 @@ class PasswordVault {
   private:
     QString service_;
     std::chrono::milliseconds timeout_;
+    bool readDirectly_ = false;
 };
 
 // Passwords kept by this process alone, in memory and never on disk, gone when it ends. For a

@@ -109,7 +109,8 @@ SettingsStore::SettingsStore() : SettingsStore(Options{}) {}
 
 SettingsStore::SettingsStore(Options options)
     : options_(std::move(options)),
-      vault_(std::make_unique<PasswordVault>(options_.keyringService, options_.keyringTimeout)) {}
+      vault_(std::make_unique<PasswordVault>(options_.keyringService, options_.keyringTimeout,
+                                             options_.readKeyringDirectly)) {}
 
 SettingsStore::~SettingsStore() = default;
 

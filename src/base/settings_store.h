@@ -32,6 +32,11 @@ class SettingsStore {
         QString keyringService = QStringLiteral("Pelikon");
         // A keyring that does not answer within this time counts as absent.
         std::chrono::milliseconds keyringTimeout{5000};
+        // Read the password from the Secret Service directly where it answers plainly, without
+        // loading libsecret (PasswordVault). Off by default: Qt's first use of the session bus
+        // waits for the bus without a limit of ours, and a process without windows may be the
+        // first to use it; the program's windows have connected to the bus by then.
+        bool readKeyringDirectly = false;
         // Set only for a profile whose password the program makes anew when it is gone (the
         // demo's): a password the keyring does not take is kept here for the run instead of
         // being refused, and a keyring that cannot remove the entry does not stop a removal of

@@ -1,6 +1,9 @@
 // The password against the keyring of the test session (scripts/with-test-session.sh).
+#include <QProcess>
+
 #include "base/error.h"
 #include "base/password_vault.h"
+#include "base/secret_service.h"
 #include "store_fixture.h"
 
 namespace pelikon::test {
@@ -69,6 +72,47 @@ TEST_F(PasswordKeyringTest, EmptyPasswordIsStoredEmptyAndLeavesNoKeyringEntry) {
 TEST_F(PasswordKeyringTest, MarkerWithoutAKeyringEntryReadsAsNoPassword) {
     writeFile("[General]\npasw=" + SettingsStore::passwordMarker().toUtf8() + "\n");
     EXPECT_EQ(store_.ReadSecret(section_, "pasw", "default"), "");
+}
+
+// The program reads the password from the Secret Service over Qt's own D-Bus connection, as
+// QtKeychain stored it, and so keeps libsecret with GLib's GIO out of the process; anything
+// but an unlocked entry stored as text is left to QtKeychain.
+TEST_F(PasswordKeyringTest, TheProgramReadsWhatQtKeychainStoredWithoutLibsecret) {
+    const QString password = QStringLiteral("s3cret-Пароль \"; ok");
+    store_.WriteSecret(section_, "pasw", password);
+
+    const SecretServiceAnswer direct =
+        readFromSecretService(service_, keyOf(section_), std::chrono::seconds(10));
+    EXPECT_EQ(direct.kind, SecretServiceAnswer::Kind::Found);
+    EXPECT_EQ(direct.password, password);
+
+    // A later start, as the program reads: a process of its own.
+    QProcess probe;
+    probe.start(QStringLiteral(PELIKON_STORE_PROBE),
+                {settings_.path(), service_, QStringLiteral("read-direct")});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()),
+              password + QStringLiteral("\nlibsecret not loaded"));
+}
+
+TEST_F(PasswordKeyringTest, ADirectReadLeavesEverythingButAPlainEntryToQtKeychain) {
+    store_.WriteSecret(section_, "pasw", "stored");
+    const auto answerFor = [&](const QString& key) {
+        return readFromSecretService(service_, key, std::chrono::seconds(10)).kind;
+    };
+    EXPECT_EQ(answerFor(keyOf(kOtherSection)), SecretServiceAnswer::Kind::Unknown);
+    // Where QtKeychain keeps passwords in KWallet, the Secret Service is not its store.
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(answerFor(keyOf(section_)), SecretServiceAnswer::Kind::Unknown);
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    EXPECT_EQ(answerFor(keyOf(section_)), SecretServiceAnswer::Kind::Found);
+
+    // Through the vault, a missing entry is still QtKeychain's "not found".
+    const PasswordVault direct(service_, std::chrono::seconds(10), true);
+    EXPECT_EQ(direct.read(keyOf(kOtherSection)).status, PasswordVault::Status::NotFound);
+    EXPECT_EQ(direct.read(keyOf(section_)).password, "stored");
 }
 
 }  // namespace
