@@ -100,6 +100,8 @@ int main(int argc, char* argv[]) {
             demo = std::make_unique<pelikon::DemoRun>(demoOptions);
             options = demo->programOptions();
         }
+        options.mainWindowFirst = true;
+        options.settings.readKeyringDirectly = true;
         windows = std::make_unique<pelikon::ProgramWindows>(options);
     } catch (const pelikon::Error& error) {
         const QString text = demo ? pelikon::DemoRun::withWayOut(error.text()) : error.text();

@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -34,6 +35,12 @@ ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.pro
     if (options.prepare) options.prepare(*objects_);
 
     form1_ = std::make_unique<TForm1>(*objects_, options.main);
+    if (options.mainWindowFirst && !form1_->trayAvailable()) {
+        form1_->show();
+        // Out to the window system now, not with the first event after the dialogs are made.
+        // User input waits for the running program.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     dialogs_.group = new TForm2(*objects_, form1_.get());
     dialogs_.contact = new TForm3(*objects_, form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.

@@ -26,6 +26,10 @@ class ProgramWindows {
         QString databasePath;  // empty: the per-user default book
         SettingsStore::Options settings;
         TForm1::Options main;
+        // Where the desktop has no tray, shows the main window as soon as it is made, before
+        // the dialogs and the keyring read: the program appears while the rest is made. The
+        // program sets it; made without it, the windows show nothing until start().
+        bool mainWindowFirst = false;
         ProgramProfile profile;
         // Runs once the objects exist and before any window is made, so what it stores is what
         // the windows read (the demo seeds its profile here). An Error it raises ends the
