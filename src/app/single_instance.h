@@ -1,9 +1,14 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+
+#ifdef Q_OS_UNIX
+class QSocketNotifier;
+#else
+#include <QLocalServer>
+#endif
 
 namespace pelikon {
 
@@ -29,12 +34,20 @@ class SingleInstance : public QObject {
     void activationRequested();
 
   private:
+    bool listen();
     void notifyRunningInstance();
     void acceptConnections();
 
     QString serverName_;
     QLockFile lock_;
+#ifdef Q_OS_UNIX
+    // A Unix socket of our own rather than QLocalServer: Qt's network module brings Kerberos
+    // and libproxy into the program, about a megabyte, for one line from a later start.
+    int listener_ = -1;
+    QSocketNotifier* incoming_ = nullptr;
+#else
     QLocalServer server_;
+#endif
 };
 
 }  // namespace pelikon
