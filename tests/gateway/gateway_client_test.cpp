@@ -160,6 +160,21 @@ GatewayClient::Options quickOptions() {
     return options;
 }
 
+#ifdef PELIKON_HTTP_ONLY_CURL
+// The gateway speaks plain HTTP, and the libcurl built into the program nothing else: an
+// address of another scheme fails with curl's own reason, before anything leaves.
+TEST_F(GatewayClientTest, AnAddressOtherThanPlainHttpFailsWithCurlsReason) {
+    GatewayClient client(quickOptions());
+    const QByteArray address = gatewayAddress(
+        QStringLiteral("https://127.0.0.1:%1").arg(server_->port()), {{"ot", QStringLiteral("1")}});
+    EXPECT_EQ(client.request(address, GatewayClient::Delivery::AtMostOnce), QString());
+    EXPECT_TRUE(client.lastFailure().contains(QStringLiteral("https")))
+        << client.lastFailure().toStdString();
+    EXPECT_FALSE(client.lastOutcomeUnknown());
+    EXPECT_TRUE(server_->requests().empty());
+}
+#endif
+
 TEST_F(GatewayClientTest, TheLastFailureKeepsItsReasonUntilASuccess) {
     GatewayClient client(quickOptions());
     server_->failNext(5, Fault::httpStatus(500));

@@ -200,10 +200,10 @@ QString mappedFiles(qint64 pid) {
     return QString::fromLocal8Bit(maps.readAll());
 }
 
-// Only what asks the gateway loads libcurl and the TLS libraries, and only the demo loads the
-// gateway emulator with its HTTP server: an ordinary start that has not yet asked the gateway
-// anything (a new profile asks for an account first) has none of them.
-TEST(Start, LoadsNoHttpOrTlsLibraryBeforeTheGatewayIsAsked) {
+// An ordinary start loads no TLS library, no HTTP server and no emulator (libcurl, for plain
+// HTTP, is built into the program); only the demo opens the gateway emulator's module, with
+// its HTTP server.
+TEST(Start, LoadsNoTlsLibraryAndTheEmulatorOnlyForTheDemo) {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     const QString book = home + QStringLiteral("/data/Orlund/Pelikon/pelko.lst");

@@ -56,11 +56,14 @@ int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;
 }
 
-// Failures that libcurl reports only before a request is written: resolving, connecting and
-// the connect time-out (which is also the code of the idle and total limits, hence the check
-// that no request has started).
+// Failures that libcurl reports only before a request is written: an address it cannot use
+// (a scheme it does not speak, a malformed one), resolving, connecting and the connect
+// time-out (which is also the code of the idle and total limits, hence the check that no
+// request has started).
 bool isConnectStage(CURLcode code) {
     switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
