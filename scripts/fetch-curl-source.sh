@@ -15,9 +15,11 @@ fi
 work=.deps/curl-fetch
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/source"
-cat >"$work/sources.list" <<'LIST'
-deb-src http://deb.debian.org/debian bookworm main
-deb-src http://deb.debian.org/debian-security bookworm-security main
+# The release this machine runs, so that the source is the one of its own libcurl.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+cat >"$work/sources.list" <<LIST
+deb-src http://deb.debian.org/debian $codename main
+deb-src http://deb.debian.org/debian-security $codename-security main
 LIST
 apt_options=(
   -o "Dir::Etc::SourceList=$PWD/$work/sources.list"
@@ -27,8 +29,22 @@ apt_options=(
   -o APT::Sandbox::User=root
   -qq
 )
-apt-get "${apt_options[@]}" update
-(cd "$work/source" && apt-get "${apt_options[@]}" source --download-only curl)
+# A registry that stumbles once is asked again.
+fetched=no
+for attempt in 1 2 3; do
+  if apt-get "${apt_options[@]}" update &&
+    (cd "$work/source" && apt-get "${apt_options[@]}" source --download-only curl); then
+    fetched=yes
+    break
+  fi
+  echo "fetch-curl-source.sh: attempt $attempt failed" >&2
+  sleep $((attempt * 5))
+done
+if [ $fetched = no ]; then
+  rm -rf "$work"
+  echo "fetch-curl-source.sh: curl's source could not be fetched" >&2
+  exit 1
+fi
 # apt checked the files against the signed indexes; dpkg-source applies Debian's patches.
 (cd "$work/source" && dpkg-source --no-check -x ./curl_*.dsc unpacked >/dev/null)
 rm -rf "$target"

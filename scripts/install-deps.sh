@@ -31,5 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The source the HTTP-only libcurl is built from (once; kept in .deps/).
-"$here/fetch-curl-source.sh"
+# The source the HTTP-only libcurl is built from (once; kept in .deps/). Without it the build
+# links the system's libcurl, which works the same and loads more.
+"$here/fetch-curl-source.sh" ||
+  echo "install-deps.sh: WARNING: no curl source; the build links the system's libcurl" >&2
