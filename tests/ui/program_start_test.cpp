@@ -200,9 +200,9 @@ QString mappedFiles(qint64 pid) {
     return QString::fromLocal8Bit(maps.readAll());
 }
 
-// An ordinary start loads no TLS library, no HTTP server and no emulator (libcurl, for plain
-// HTTP, is built into the program); only the demo opens the gateway emulator's module, with
-// its HTTP server.
+// An ordinary start loads no HTTP server and no emulator, and no TLS library where libcurl, for
+// plain HTTP, is built into the program (the system's libcurl brings them); only the demo opens
+// the gateway emulator's module, with its HTTP server.
 TEST(Start, LoadsNoTlsLibraryAndTheEmulatorOnlyForTheDemo) {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
@@ -215,9 +215,12 @@ TEST(Start, LoadsNoTlsLibraryAndTheEmulatorOnlyForTheDemo) {
     ASSERT_EQ(program.process().state(), QProcess::Running);
     const QString mapped = mappedFiles(program.process().processId());
     EXPECT_TRUE(mapped.contains(QStringLiteral("libQt6Widgets"))) << mapped.toStdString();
-    for (const char* library : {"libcurl", "libssl", "libcrypto", "libgnutls", "libcpp-httplib",
-                                "pelikon-gateway-emulator"})
+    for (const char* library : {"libcpp-httplib", "pelikon-gateway-emulator"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+#ifdef PELIKON_HTTP_ONLY_CURL
+    for (const char* library : {"libcurl", "libssl", "libcrypto", "libgnutls"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+#endif
 
     QTemporaryDir demoDir;
     const QString demoHome = demoDir.filePath(QStringLiteral("home"));
