@@ -32,7 +32,9 @@ if(PELIKON_HTTP_ONLY_CURL)
     INSTALL_DIR "${prefix}"
     CMAKE_ARGS
       ${compiler}
-      -DCMAKE_BUILD_TYPE=Release
+      # Small rather than fast: it makes a handful of requests a minute, and its pages count
+      # in the program's memory.
+      -DCMAKE_BUILD_TYPE=MinSizeRel
       -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
       -DCMAKE_INSTALL_LIBDIR=lib
       -DCMAKE_POSITION_INDEPENDENT_CODE=ON
@@ -52,6 +54,12 @@ if(PELIKON_HTTP_ONLY_CURL)
       -DCURL_ZSTD=OFF
       -DENABLE_ARES=OFF
       -DENABLE_THREADED_RESOLVER=ON
+      # Nothing of these is asked for: forms, alternative services, DNS over HTTPS, option
+      # lookup by name.
+      -DCURL_DISABLE_MIME=ON
+      -DCURL_DISABLE_ALTSVC=ON
+      -DCURL_DISABLE_DOH=ON
+      -DCURL_DISABLE_GETOPTIONS=ON
       -DCURL_CA_BUNDLE=none
       -DCURL_CA_PATH=none
     BUILD_BYPRODUCTS "${library}"
