@@ -140,7 +140,7 @@ TEST(Windows1251, AgreesWithIcuForEveryByteAndCharacter) {
     }
     EXPECT_EQ(carried, 256);
     // One substitute for a character beyond the plane, and for each half left alone.
-    EXPECT_EQ(toWindows1251(QString::fromUtf8("a😀b")), QByteArray("a\x1a" "b"));
+    EXPECT_EQ(toWindows1251(QString::fromUtf8("a😀b")), QByteArray("a\x1a") + 'b');
     EXPECT_EQ(toWindows1251(QStringLiteral("a") + QChar(0xDE00) + QChar(0xD83D)),
               QByteArray("a\x1a\x1a"));
     EXPECT_EQ(firstUnencodable(QString::fromUtf8("ok😀")), QChar(0xD83D));
