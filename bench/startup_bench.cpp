@@ -130,18 +130,21 @@ struct Memory {
     double privateKiB = 0;  // Private_Clean + Private_Dirty
 };
 
+// Adds a line of smaps or smaps_rollup ("Rss: 1234 kB", split at blanks) to `memory`.
+void count(Memory& memory, const QList<QByteArray>& fields) {
+    if (fields.size() < 2) return;
+    const double kib = fields.at(1).toDouble();
+    if (fields.first() == "Rss:") memory.rssKiB += kib;
+    if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
+        memory.privateKiB += kib;
+}
+
 Memory memoryOf(qint64 pid) {
     QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + file.fileName());
     Memory memory;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2) continue;
-        const double kib = fields.at(1).toDouble();
-        if (fields.first() == "Rss:") memory.rssKiB = kib;
-        if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
-            memory.privateKiB += kib;
-    }
+    for (const QByteArray& line : file.readAll().split('\n'))
+        count(memory, line.simplified().split(' '));
     if (memory.rssKiB <= 0) fail(QStringLiteral("no Rss in ") + file.fileName());
     return memory;
 }
@@ -164,11 +167,7 @@ Mappings mappingsOf(qint64 pid) {
             current = &mappings[name];
             continue;
         }
-        if (current == nullptr || fields.size() < 2) continue;
-        const double kib = fields.at(1).toDouble();
-        if (fields.first() == "Rss:") current->rssKiB += kib;
-        if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
-            current->privateKiB += kib;
+        if (current != nullptr) count(*current, fields);
     }
     return mappings;
 }
@@ -320,7 +319,8 @@ class Desktop {
     QString settingsFile_;
 };
 
-Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int run, bool pelikon) {
+Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int run, bool pelikon,
+               bool withMappings) {
     QProcess process;
     watch.clear();
     const auto started = Clock::now();
@@ -335,7 +335,7 @@ Sample measure(Desktop& desktop, MapWatch& watch, const QString& program, int ru
     Sample sample;
     sample.milliseconds = std::chrono::duration<double, std::milli>(*mapped - started).count();
     sample.memory = memoryOf(process.processId());
-    sample.mappings = mappingsOf(process.processId());
+    if (withMappings) sample.mappings = mappingsOf(process.processId());
     if (pelikon && !desktop.signedIn())
         fail(QStringLiteral("Pelikon did not sign in at start (see its output.txt)"));
     process.terminate();
@@ -406,8 +406,8 @@ int main(int argc, char* argv[]) {
         std::vector<Sample> ours;
         std::vector<Sample> plain;
         for (int run = 0; run < runs; ++run) {
-            ours.push_back(measure(desktop, watch, pelikon, run, true));
-            plain.push_back(measure(desktop, watch, minimal, run, false));
+            ours.push_back(measure(desktop, watch, pelikon, run, true, mappings));
+            plain.push_back(measure(desktop, watch, minimal, run, false, mappings));
             std::printf(
                 "  start %d: Pelikon %.0f ms, %.1f MiB resident, %.1f MiB private; "
                 "minimal %.0f ms, %.1f MiB, %.1f MiB\n",
