@@ -84,6 +84,7 @@ TForm1::TForm1(const ProgramObjects& objects, Options options)
     buildAccountBar();
     buildToolBar();
     buildTree();
+    if (options_.awaitBook) options_.awaitBook();
     buildTray();
 
     Loads = new QTimer(this);

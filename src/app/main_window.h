@@ -2,6 +2,7 @@
 
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,9 @@ class TForm1 : public QWidget {
         // Whether the desktop has a system tray. Unset, the desktop is asked each time it
         // matters; tests set it to have one or not whatever the display offers.
         std::optional<bool> trayAvailable;
+        // Waits for the book when it is being opened on another thread meanwhile; called
+        // before anything reads it, and before the tray icon shows the program running.
+        std::function<void()> awaitBook;
     };
 
     // Sizes and places the window from the stored size; the contact tree follows the book.

@@ -25,14 +25,20 @@ namespace pelikon {
 
 ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.profile)) {
     book_ = std::make_unique<ContactBook>();
-    book_->open(options.databasePath.isEmpty() ? ContactBook::defaultPath() : options.databasePath);
+    // Read on a thread of its own while the main window is made, up to its contact tree.
+    book_->startOpening(options.databasePath.isEmpty() ? ContactBook::defaultPath()
+                                                       : options.databasePath);
+    options.main.awaitBook = [book = book_.get()] { book->finishOpening(); };
     settings_ = std::make_unique<SettingsStore>(options.settings);
     values_ = std::make_unique<ValuesInEffect>();
     gateway_ = std::make_unique<GatewayClient>();
     senders_ = std::make_unique<SenderList>();
     objects_ = std::make_unique<ProgramObjects>(
         ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_, profile_});
-    if (options.prepare) options.prepare(*objects_);
+    if (options.prepare) {
+        book_->finishOpening();
+        options.prepare(*objects_);
+    }
 
     form1_ = std::make_unique<TForm1>(*objects_, options.main);
     if (options.mainWindowFirst && !form1_->trayAvailable()) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QDateTime>
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -97,6 +98,51 @@ TEST(ContactBookOpen, OpeningAnExistingBookKeepsItsRows) {
     EXPECT_EQ(again.current()->name, QStringLiteral("Общая"));
 }
 
+TEST(ContactBookOpen, ABookOpenedOnAnotherThreadServesThisOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    ContactBook book;
+    book.open(path);
+    book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
+                 {0, QStringLiteral("Друзья")});
+    int reopened = 0, moved = 0;
+    QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
+    QObject::connect(&book, &ContactBook::currentChanged, [&] { ++moved; });
+
+    book.startOpening(path);
+    EXPECT_FALSE(book.isOpen());  // the previous opening ended at the start
+    book.finishOpening();
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(moved, 1);
+    ASSERT_TRUE(book.isOpen());
+    EXPECT_EQ(book.path(), path);
+    EXPECT_EQ(book.recordCount(), 2);
+    EXPECT_EQ(book.current()->name, QStringLiteral("Общая"));
+
+    // Writes and the history go through the connection made on the other thread.
+    book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
+                 {0, QStringLiteral("Соседи")});
+    book.appendHistory(QStringLiteral("+79001234567"), QStringLiteral("Привет"));
+    DiskProbe disk(path);
+    EXPECT_EQ(disk.select(QStringLiteral("SELECT name FROM kontakt")).size(), 3u);
+    EXPECT_EQ(disk.select(QStringLiteral("SELECT komu FROM report")).size(), 1u);
+    book.reopenHistory();
+    EXPECT_EQ(book.history()->rowCount(), 1);
+}
+
+TEST(ContactBookOpen, ABookGoneWhileItOpensLeavesNoConnection) {
+    QTemporaryDir dir;
+    const QStringList before = QSqlDatabase::connectionNames();
+    {
+        ContactBook book;
+        book.startOpening(dir.filePath(QStringLiteral("pelko.lst")));
+    }
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
+    ContactBook again;  // the file it made is a whole book
+    again.open(dir.filePath(QStringLiteral("pelko.lst")));
+    EXPECT_EQ(again.recordCount(), 1);
+}
+
 struct ForeignFile {
     const char* what;
     std::function<void(const QString& path)> make;
@@ -123,13 +169,22 @@ TEST_P(ContactBookForeignFile, IsReportedWithItsPathAndLeftUntouched) {
     }
     const QByteArray before = readAll(path);
 
-    ContactBook book;
-    EXPECT_THAT(
-        [&] { book.open(path); },
-        ThrowsMessage<BookError>(AllOf(HasSubstr(QDir::toNativeSeparators(path).toStdString()),
-                                       HasSubstr(GetParam().engineSays))));
-    EXPECT_FALSE(book.isOpen());
-    EXPECT_FALSE(book.current().has_value());
+    // At once, and on the opening's own thread.
+    const std::function<void(ContactBook&)> ways[] = {[&](ContactBook& book) { book.open(path); },
+                                                      [&](ContactBook& book) {
+                                                          book.startOpening(path);
+                                                          book.finishOpening();
+                                                      }};
+    for (const auto& openIt : ways) {
+        ContactBook book;
+        EXPECT_THAT(
+            [&] { openIt(book); },
+            ThrowsMessage<BookError>(AllOf(HasSubstr(QDir::toNativeSeparators(path).toStdString()),
+                                           HasSubstr(GetParam().engineSays))));
+        EXPECT_FALSE(book.isOpen());
+        EXPECT_FALSE(book.current().has_value());
+        EXPECT_NO_THROW(book.finishOpening());  // reported once
+    }
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pelko.lst")});

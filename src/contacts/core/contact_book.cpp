@@ -7,13 +7,16 @@
 #include <QHash>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTime>
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <vector>
 
 #include "contacts/core/book_error.h"
@@ -130,6 +133,16 @@ struct ContactBook::Private {
     }
 
     void openFile(const QString& filePath);
+    // What opening does without touching an object of the book's thread: makes the book if
+    // need be, opens the connection, checks and upgrades the tables, reads the contacts. On
+    // failure it leaves no connection behind.
+    void openConnection(const QString& filePath);
+    // The rest, on the book's thread.
+    void completeOpen(const QString& filePath);
+    // startOpening()'s worker, and whether a book was open before it started.
+    std::future<void> opening;
+    QString openingPath;
+    bool wasOpenBeforeOpening = false;
     // A new book at `filePath`, replacing nothing but an empty file.
     void createBook(const QString& filePath);
     static bool isEmptyFile(const QString& filePath);
@@ -153,6 +166,11 @@ void useWriteAheadLog(QSqlDatabase& db) {
 }  // namespace
 
 void ContactBook::Private::openFile(const QString& filePath) {
+    openConnection(filePath);
+    completeOpen(filePath);
+}
+
+void ContactBook::Private::openConnection(const QString& filePath) {
     const QFileInfo info(filePath);
     const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
     if (!info.exists() || isEmptyFile(filePath)) createBook(filePath);
@@ -184,14 +202,25 @@ void ContactBook::Private::openFile(const QString& filePath) {
         useWriteAheadLog(db);
         try {
             snapshot = readSnapshot(db);
-            openHistory();
         } catch (const BookError& e) {
             throw BookError(QStringLiteral("Не удалось открыть файл %1: %2").arg(file, e.text()));
         }
     } catch (...) {
         db = QSqlDatabase();
-        close();
+        snapshot = std::make_shared<const ContactSnapshot>();
+        if (QSqlDatabase::contains(connection)) QSqlDatabase::removeDatabase(connection);
         throw;
+    }
+}
+
+void ContactBook::Private::completeOpen(const QString& filePath) {
+    try {
+        openHistory();
+    } catch (const BookError& e) {
+        close();
+        throw BookError(
+            QStringLiteral("Не удалось открыть файл %1: %2")
+                .arg(QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath()), e.text()));
     }
     path = filePath;
     open = true;
@@ -370,6 +399,8 @@ void ContactBook::Private::createTables(QSqlDatabase& db) {
 ContactBook::ContactBook(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
 ContactBook::~ContactBook() {
+    // An opening still under way ends first: its connection is then this thread's to close.
+    if (d->opening.valid()) d->opening.wait();
     d->close();
 }
 
@@ -379,27 +410,51 @@ QString ContactBook::defaultPath() {
 }
 
 void ContactBook::open(const QString& path) {
+    finishOpening();
     const bool wasOpen = d->open;
     d->close();
+    settleOpening(wasOpen, [&] { d->openFile(path); });
+}
+
+void ContactBook::startOpening(const QString& path) {
+    finishOpening();
+    d->wasOpenBeforeOpening = d->open;
+    d->close();
+    d->openingPath = path;
+    QThread* home = thread();
+    d->opening = std::async(std::launch::async, [d = d.get(), path, home] {
+        d->openConnection(path);
+        // A connection serves only the thread its driver belongs to: the book's.
+        QSqlDatabase::database(d->connection, false).driver()->moveToThread(home);
+    });
+}
+
+void ContactBook::finishOpening() {
+    if (!d->opening.valid()) return;
+    settleOpening(d->wasOpenBeforeOpening, [&] {
+        d->opening.get();
+        d->completeOpen(d->openingPath);
+    });
+}
+
+void ContactBook::settleOpening(bool wasOpen, const std::function<void()>& opening) {
+    // The previous book is gone either way: let the tree empty itself.
+    const auto previousGone = [&] {
+        if (!wasOpen) return;
+        Q_EMIT contactsReopened();
+        Q_EMIT currentChanged();
+    };
     try {
-        d->openFile(path);
+        opening();
     } catch (const BookError& error) {
         qCInfo(lcContacts).noquote() << "book not opened:" << error.text();
-        // The previous book is gone either way: let the tree empty itself.
-        if (wasOpen) {
-            Q_EMIT contactsReopened();
-            Q_EMIT currentChanged();
-        }
+        previousGone();
         throw;
     } catch (...) {
-        // The previous book is gone either way: let the tree empty itself.
-        if (wasOpen) {
-            Q_EMIT contactsReopened();
-            Q_EMIT currentChanged();
-        }
+        previousGone();
         throw;
     }
-    qCDebug(lcContacts).noquote() << "book opened:" << path << d->snapshot->size() << "rows";
+    qCDebug(lcContacts).noquote() << "book opened:" << d->path << d->snapshot->size() << "rows";
     Q_EMIT contactsReopened();
     Q_EMIT currentChanged();
 }

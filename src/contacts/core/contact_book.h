@@ -89,6 +89,12 @@ class ContactBook : public QObject {
     // not at all. A file that is not a valid book is reported (BookError naming the file) and
     // left untouched. Afterwards the current row is the first.
     void open(const QString& path);
+    // open() in two halves, so that a caller can make its windows while the file is read: the
+    // first starts opening `path` on a thread of its own and returns at once; the second waits
+    // for it and ends as open() ends, throwing what open() throws; called again, or with no
+    // opening started, it returns at once. Nothing else may be asked of the book in between.
+    void startOpening(const QString& path);
+    void finishOpening();
     bool isOpen() const;
     QString path() const;
 
@@ -173,6 +179,8 @@ class ContactBook : public QObject {
     // The open book's connection, for the other stores of this library that keep their rows in
     // the book. Raises BookError when the book is not open.
     QSqlDatabase database() const;
+    // Runs the rest of an opening, then tells the windows, opened or not.
+    void settleOpening(bool wasOpen, const std::function<void()>& opening);
 
     struct Private;
     std::unique_ptr<Private> d;
