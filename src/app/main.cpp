@@ -5,6 +5,7 @@
 
 #include "app/app_log.h"
 #include "app/demo_run.h"
+#include "app/font_warm_up.h"
 #include "app/program_windows.h"
 #include "app/self_check.h"
 #include "app/single_instance.h"
@@ -61,6 +62,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
+    // Beside the display connection, which takes as long.
+    const pelikon::FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelikon"));
     QApplication::setOrganizationName(QStringLiteral("Orlund"));

@@ -20,9 +20,15 @@ QIcon themedIcon(const QString& name) {
 }
 
 QIcon programIcon() {
-    ensureResources();
-    QIcon icon;
-    for (int size : {32, 64, 128}) icon.addFile(QStringLiteral(":/icons/pelikon-%1.png").arg(size));
+    // Decoded once: the application, the main window and the tray icon each hold it, and an
+    // icon decodes its images as they are added.
+    static const QIcon icon = [] {
+        ensureResources();
+        QIcon sizes;
+        for (int size : {32, 64, 128})
+            sizes.addFile(QStringLiteral(":/icons/pelikon-%1.png").arg(size));
+        return sizes;
+    }();
     return icon;
 }
 
