@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/app_log.h"
 #include "app/demo_run.h"
@@ -62,6 +65,12 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
+#ifdef __GLIBC__
+    // One heap for every thread: the start-up's helper threads (fonts, the book) would each get
+    // an arena of its own from glibc, whose pages stay with the process for the little they
+    // keep, and the program's threads never allocate enough to contend.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Beside the display connection, which takes as long.
     const pelikon::FontWarmUp fonts;
     QApplication app(argc, argv);
