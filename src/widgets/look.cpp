@@ -1,9 +1,11 @@
 #include "widgets/look.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QWidget>
 
 namespace pelikon {
@@ -29,10 +31,29 @@ void paintWhite(QWidget& band) {
     band.setPalette(palette);
 }
 
+namespace {
+
+// The style it is made from, except that it asks for '*' as the echo character.
+class StarEchoStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
 void showAsPassword(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
-    // Styles choose the echo character; a style sheet is how a single field overrides it.
-    edit.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // Styles choose the echo character. The field gets a style of its own that differs in that
+    // alone: a style sheet would do the same, at the cost of Qt's whole style sheet machinery.
+    auto* style = new StarEchoStyle(QApplication::style()->name());
+    style->setParent(&edit);
+    edit.setStyle(style);
 }
 
 void makeBold(QWidget& widget) {
