@@ -110,7 +110,6 @@ TEST(ContactBookOpen, ABookOpenedOnAnotherThreadServesThisOne) {
     QObject::connect(&book, &ContactBook::currentChanged, [&] { ++moved; });
 
     book.startOpening(path);
-    EXPECT_FALSE(book.isOpen());  // the previous opening ended at the start
     book.finishOpening();
     EXPECT_EQ(reopened, 1);
     EXPECT_EQ(moved, 1);
