@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QDateTime>
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -80,15 +80,18 @@ TEST(ContactBookOpen, CreatesAMissingBookOwnerOnlyWithBothTablesAndTheGeneralGro
         disk.select(QStringLiteral("SELECT id, dates, times, komu, txt FROM report")).empty());
 }
 
+// A book at `path` with the group "Друзья" after "Общая".
+void makeBookWithFriends(const QString& path) {
+    ContactBook book;
+    book.open(path);
+    book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
+                 {0, QStringLiteral("Друзья")});
+}
+
 TEST(ContactBookOpen, OpeningAnExistingBookKeepsItsRows) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pelko.lst"));
-    {
-        ContactBook book;
-        book.open(path);
-        book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
-                     {0, QStringLiteral("Друзья")});
-    }
+    makeBookWithFriends(path);
     ContactBook again;
     again.open(path);
 
@@ -101,10 +104,8 @@ TEST(ContactBookOpen, OpeningAnExistingBookKeepsItsRows) {
 TEST(ContactBookOpen, ABookOpenedOnAnotherThreadServesThisOne) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    makeBookWithFriends(path);
     ContactBook book;
-    book.open(path);
-    book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
-                 {0, QStringLiteral("Друзья")});
     int reopened = 0, moved = 0;
     QObject::connect(&book, &ContactBook::contactsReopened, [&] { ++reopened; });
     QObject::connect(&book, &ContactBook::currentChanged, [&] { ++moved; });
