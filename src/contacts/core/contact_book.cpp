@@ -31,6 +31,16 @@ namespace pelikon {
 namespace {
 
 const QString kGeneralGroup = QStringLiteral("Общая");
+
+// A book's file as its messages name it.
+QString shownName(const QString& filePath) {
+    return QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath());
+}
+
+// An opening that failed, naming the file (as shownName() gives it) and the reason.
+BookError notOpened(const QString& file, const QString& why) {
+    return BookError(QStringLiteral("Не удалось открыть файл %1: %2").arg(file, why));
+}
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QString connectionName() {
@@ -116,10 +126,14 @@ struct ContactBook::Private {
         filterKod.reset();
         position = -1;
         open = false;
-        if (QSqlDatabase::contains(connection)) {
-            db().close();
-            QSqlDatabase::removeDatabase(connection);
-        }
+        dropConnection();
+    }
+
+    // Closes and forgets the connection; on the thread its driver belongs to.
+    void dropConnection() {
+        if (!QSqlDatabase::contains(connection)) return;
+        db().close();
+        QSqlDatabase::removeDatabase(connection);
     }
 
     void openHistory() {
@@ -172,16 +186,14 @@ void ContactBook::Private::openFile(const QString& filePath) {
 
 void ContactBook::Private::openConnection(const QString& filePath) {
     const QFileInfo info(filePath);
-    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString file = shownName(filePath);
     if (!info.exists() || isEmptyFile(filePath)) createBook(filePath);
 
     QSqlDatabase db;
     try {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(filePath);
-        if (!db.open())
-            throw BookError(QStringLiteral("Не удалось открыть файл %1: %2")
-                                .arg(file, engineText(db.lastError())));
+        if (!db.open()) throw notOpened(file, engineText(db.lastError()));
         // Only reads here, so a file that is not a book is never written to.
         const QString probes[] = {
             QStringLiteral("SELECT id, kod, name, tel FROM kontakt LIMIT 0"),
@@ -203,12 +215,12 @@ void ContactBook::Private::openConnection(const QString& filePath) {
         try {
             snapshot = readSnapshot(db);
         } catch (const BookError& e) {
-            throw BookError(QStringLiteral("Не удалось открыть файл %1: %2").arg(file, e.text()));
+            throw notOpened(file, e.text());
         }
     } catch (...) {
         db = QSqlDatabase();
         snapshot = std::make_shared<const ContactSnapshot>();
-        if (QSqlDatabase::contains(connection)) QSqlDatabase::removeDatabase(connection);
+        dropConnection();
         throw;
     }
 }
@@ -218,9 +230,7 @@ void ContactBook::Private::completeOpen(const QString& filePath) {
         openHistory();
     } catch (const BookError& e) {
         close();
-        throw BookError(
-            QStringLiteral("Не удалось открыть файл %1: %2")
-                .arg(QDir::toNativeSeparators(QFileInfo(filePath).absoluteFilePath()), e.text()));
+        throw notOpened(shownName(filePath), e.text());
     }
     path = filePath;
     open = true;
@@ -234,7 +244,7 @@ bool ContactBook::Private::isEmptyFile(const QString& filePath) {
 
 void ContactBook::Private::createBook(const QString& filePath) {
     const QFileInfo info(filePath);
-    const QString file = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString file = shownName(filePath);
     const auto failed = [&file](const QString& why) {
         return BookError(QStringLiteral("Не удалось создать файл %1: %2").arg(file, why));
     };
