@@ -104,7 +104,7 @@ void TForm4::buildLayout() {
     GroupBox1 = groupBox(TabSheet1, "GroupBox1", QRect(8, 4, 321, 213));
     Image2 = label(GroupBox1, "Image2", QString(), QRect(16, 16, 32, 32));
     // The theme's password picture where it has one; the bundled account picture otherwise.
-    const QString picture = QIcon::hasThemeIcon(QStringLiteral("dialog-password"))
+    const QString picture = themeHasIcon(QStringLiteral("dialog-password"))
                                 ? QStringLiteral("dialog-password")
                                 : QStringLiteral("avatar-default");
     Image2->setPixmap(themedIcon(picture).pixmap(32, 32));
