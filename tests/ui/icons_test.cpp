@@ -57,22 +57,28 @@ TEST_F(IconThemes, TheDesktopThemeWinsWhereItHasTheName) {
     EXPECT_EQ(centre(themedIcon(QStringLiteral("mail-send"))), kThemeRed);
 }
 
-TEST_F(IconThemes, TheBundledCopyStandsInForANameTheThemeLacks) {
-    useTheme(QStringLiteral("pelikon-test"), QStringLiteral("mail-send"));
-    EXPECT_FALSE(themeHasIcon(QStringLiteral("folder")));
-    const QIcon folder = themedIcon(QStringLiteral("folder"));
-    ASSERT_FALSE(folder.isNull());
-    EXPECT_NE(centre(folder), kThemeRed);
-}
-
-// Without a theme of the desktop's own Qt falls back to hicolor, which is not asked: a
-// program's picture of that name there does not replace the bundled look.
-TEST_F(IconThemes, BareHicolorIsNotAsked) {
-    useTheme(QStringLiteral("hicolor"), QStringLiteral("mail-send"));
-    EXPECT_FALSE(themeHasIcon(QStringLiteral("mail-send")));
-    const QIcon icon = themedIcon(QStringLiteral("mail-send"));
-    ASSERT_FALSE(icon.isNull());
-    EXPECT_NE(centre(icon), kThemeRed);
+// Where the desktop's theme has no picture of the name, the bundled copy shows. Without a theme
+// of the desktop's own Qt falls back to hicolor, which is not asked: a program's picture of that
+// name there does not replace the bundled look.
+TEST_F(IconThemes, TheBundledCopyShowsWhereTheDesktopThemeHasNone) {
+    struct Case {
+        const char* what;
+        const char* theme;
+        const char* asked;
+    };
+    const Case cases[] = {
+        {"a name the theme lacks", "pelikon-test", "folder"},
+        {"bare hicolor holding the name", "hicolor", "mail-send"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useTheme(QString::fromLatin1(c.theme), QStringLiteral("mail-send"));
+        const QString name = QString::fromLatin1(c.asked);
+        EXPECT_FALSE(themeHasIcon(name));
+        const QIcon icon = themedIcon(name);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_NE(centre(icon), kThemeRed);
+    }
 }
 
 TEST_F(IconThemes, ANameWithNeitherThemeNorBundledCopyHasNoPicture) {
