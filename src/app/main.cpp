@@ -19,6 +19,7 @@
 #include "pelikon/build_config.h"
 #include "widgets/icons.h"
 #include "widgets/message_box.h"
+#include "widgets/program_style.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int main(int argc, char* argv[]) {
     // Beside the display connection, which takes as long.
     const pelikon::FontWarmUp fonts;
     QApplication app(argc, argv);
+    QApplication::setStyle(new pelikon::ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Pelikon"));
     QApplication::setOrganizationName(QStringLiteral("Orlund"));
     QApplication::setApplicationVersion(QString::fromLatin1(pelikon::build::kVersion));

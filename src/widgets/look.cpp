@@ -51,7 +51,11 @@ void showAsPassword(QLineEdit& edit) {
     edit.setEchoMode(QLineEdit::Password);
     // Styles choose the echo character. The field gets a style of its own that differs in that
     // alone: a style sheet would do the same, at the cost of Qt's whole style sheet machinery.
-    auto* style = new StarEchoStyle(QApplication::style()->name());
+    // Made by name from the style underneath where the application's is itself a proxy.
+    const QStyle* application = QApplication::style();
+    if (const auto* proxy = qobject_cast<const QProxyStyle*>(application))
+        application = proxy->baseStyle();
+    auto* style = new StarEchoStyle(application->name());
     style->setParent(&edit);
     edit.setStyle(style);
 }
