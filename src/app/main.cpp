@@ -8,11 +8,11 @@
 
 #include "app/app_log.h"
 #include "app/demo_run.h"
-#include "app/font_warm_up.h"
 #include "app/program_windows.h"
 #include "app/self_check.h"
 #include "app/single_instance.h"
 #include "app/startup_options.h"
+#include "app/warm_up.h"
 #include "base/base_log.h"
 #include "base/error.h"
 #include "cli/cli_main.h"
@@ -75,6 +75,8 @@ int main(int argc, char* argv[]) {
     // Beside the display connection, which takes as long.
     const pelikon::FontWarmUp fonts;
     QApplication app(argc, argv);
+    // Beside the making of the windows, which need it.
+    const pelikon::SessionBusWarmUp bus;
     QApplication::setStyle(new pelikon::ProgramStyle);
     QApplication::setApplicationName(QStringLiteral("Pelikon"));
     QApplication::setOrganizationName(QStringLiteral("Orlund"));
