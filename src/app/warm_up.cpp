@@ -9,24 +9,20 @@
 
 namespace pelikon {
 
+WarmUp::~WarmUp() {
+    if (thread_.joinable()) thread_.join();
+}
+
 FontWarmUp::FontWarmUp() {
 #ifdef PELIKON_FONTCONFIG
     thread_ = std::thread([] { FcInit(); });
 #endif
 }
 
-FontWarmUp::~FontWarmUp() {
-    if (thread_.joinable()) thread_.join();
-}
-
 SessionBusWarmUp::SessionBusWarmUp() {
 #ifdef PELIKON_SESSION_BUS
     thread_ = std::thread([] { QDBusConnection::sessionBus(); });
 #endif
-}
-
-SessionBusWarmUp::~SessionBusWarmUp() {
-    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace pelikon
