@@ -42,21 +42,15 @@ class DeferredIconEngine : public QIconEngine {
 
   private:
     const QIcon& icon() {
-        if (!made_) {
-            icon_ = make_();
-            made_ = true;
-        }
-        return icon_;
+        if (!icon_) icon_ = make_();
+        return *icon_;
     }
 
     std::function<QIcon()> make_;
-    QIcon icon_;
-    bool made_ = false;
+    std::optional<QIcon> icon_;
 };
 
 }  // namespace
-
-ProgramStyle::ProgramStyle() = default;
 
 QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
                                  const QWidget* widget) const {
