@@ -2,7 +2,10 @@
 // application connected to it, so windows get frames and a tray host can dock icons as on a
 // desktop. A server or window manager that does not come up fails the tests: the packages are
 // part of the test setup (scripts/install-deps.sh), never a reason to skip.
+//   --hang  runs no test: starts a tray host on the desktop, says "hanging" and waits for ever,
+//           as a test stuck in a loop would, for the test that kills it and looks for leftovers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <cstring>
@@ -24,8 +27,11 @@ XServer& desktop() {
 
 int main(int argc, char** argv) {
     bool listing = false;
-    for (int i = 1; i < argc; ++i)
+    bool hang = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
+        if (std::strcmp(argv[i], "--hang") == 0) hang = true;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) {
         // Naming the tests needs no display.
@@ -61,6 +67,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     pelikon::test::current = &server;
+    if (hang) {
+        if (!pelikon::test::startTrayHost()) {
+            std::cerr << server.error().toStdString() << '\n';
+            return 1;
+        }
+        std::cout << "hanging" << std::endl;
+        for (;;) pause();
+    }
 
     qputenv("DISPLAY", server.display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");

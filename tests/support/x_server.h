@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -10,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -17,11 +21,26 @@
 
 namespace pelikon::test {
 
+// Ties `process` to the test program that starts it: it is sent SIGTERM when the test program
+// ends however it ends, also killed by ctest's timeout or by a crash, when no destructor runs.
+// Without it a hung or crashed desktop test leaves its X server, window manager and tray host
+// running. SIGTERM, not SIGKILL: Xvfb then removes its lock file and socket.
+inline void endsWithTest(QProcess& process) {
+    const pid_t test = getpid();
+    process.setChildProcessModifier([test] {
+        // In the child, between fork and exec: only calls safe there.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The test may have ended before the line above: then nobody would send the signal.
+        if (::getppid() != test) ::_exit(127);
+    });
+}
+
 // A private X server for tests of what only a real display shows: window-manager frames and
 // placement, the system tray. Xvfb picks a free display number itself (-displayfd) and says it
 // once it accepts clients. Programs started on it through start() (a window manager, a tray
 // host) end with it; run() runs a short utility such as xwininfo to completion. Everything waits
-// for a state, each wait capped only so that a broken setup fails instead of hanging.
+// for a state, each wait capped only so that a broken setup fails instead of hanging. The server
+// and every program started on it end with the test program, also when it is killed.
 class XServer {
   public:
     // Generous: a loaded machine may take long to start a server or a client.
@@ -39,6 +58,7 @@ class XServer {
                               QStringLiteral("-noreset")});
         // Its complaints go to the test's own log; only the display number is read.
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(server_);
         server_.start();
         if (!server_.waitForStarted(kStartCapMs)) {
             error_ = QStringLiteral("Xvfb did not start: ") + server_.errorString();
@@ -88,6 +108,7 @@ class XServer {
         process->setArguments(arguments);
         // Their messages go to the test's own log.
         process->setProcessChannelMode(QProcess::ForwardedChannels);
+        endsWithTest(*process);
         process->start();
         if (!process->waitForStarted(kStartCapMs)) {
             error_ = program + QStringLiteral(" did not start: ") + process->errorString();
@@ -133,6 +154,7 @@ class XServer {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(process);
         process.start(program, arguments);
         if (!process.waitForFinished(kStartCapMs)) {
             std::cerr << program.toStdString() << ": " << process.errorString().toStdString()

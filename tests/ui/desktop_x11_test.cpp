@@ -41,7 +41,9 @@ namespace {
 using test::control;
 using test::desktop;
 
-constexpr int kCapMs = 60000;
+// Each wait's cap, well inside the test's own time limit (tests/ui/CMakeLists.txt), so that a
+// state that never comes fails with its message instead of the test being killed.
+constexpr int kCapMs = 20000;
 
 class DesktopTest : public ::testing::Test {
   protected:
@@ -122,8 +124,10 @@ TEST_F(DesktopTest, TheIconComesBackWithARestartedTray) {
     EXPECT_FALSE(form.isVisible());
 }
 
-// A top-level widget of Qt's own by its class: the icon docked in an XEmbed tray host and the
-// balloon it shows messages in are widgets of the program.
+// A visible top-level widget of Qt's own by its class: the icon docked in an XEmbed tray host
+// and the balloon it shows messages in are widgets of the program. Looked up afresh at each use
+// and never kept across events: Qt deletes the icon's widget and makes a new one whenever the
+// tray host announces itself, and the balloon when it times out or the icon goes.
 QWidget* qtWidgetOfClass(const char* className) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), className) == 0)
@@ -150,20 +154,34 @@ bool clickUntil(const std::function<std::optional<QPoint>()>& where,
     return done();
 }
 
-// Where the tray host shows the icon, once it has stopped moving it. Qt cannot tell: the host
-// reparents the icon's window into its own.
-QPoint settledMiddle(const QWidget& icon) {
+// Where the X server shows the tray icon's window now; invalid while there is none. Qt cannot
+// tell: the host reparents the icon's window into its own.
+QRect trayIconRect() {
+    const QWidget* icon = qtWidgetOfClass("QSystemTrayIconSys");
+    return icon ? desktop().windowRect(icon->winId()) : QRect();
+}
+
+// Where the tray host shows the icon, once it has stopped moving it; none when it never settled.
+std::optional<QPoint> settledTrayIconMiddle() {
     QRect before;
     QRect now;
     const bool settled = QTest::qWaitFor(
         [&] {
-            before = std::exchange(now, desktop().windowRect(icon.winId()));
+            before = std::exchange(now, trayIconRect());
             QTest::qWait(100);
             return now.isValid() && now.width() > 0 && now == before;
         },
         kCapMs);
     EXPECT_TRUE(settled) << "the tray host kept moving the icon: " << ::testing::PrintToString(now);
-    return now.center();
+    return settled ? std::optional(now.center()) : std::nullopt;
+}
+
+// The texts of the tray's message, when one is up.
+QStringList balloonTexts() {
+    QStringList texts;
+    if (const QWidget* balloon = qtWidgetOfClass("QBalloonTip"))
+        for (const QLabel* label : balloon->findChildren<QLabel*>()) texts << label->text();
+    return texts;
 }
 
 // Calls `shown` each time `window` is shown.
@@ -193,10 +211,7 @@ TEST_F(DesktopTest, ASingleClickOnTheTrayIconOpensTheMainWindow) {
     ASSERT_TRUE(QTest::qWaitFor(iconDocked, kCapMs));
     ASSERT_FALSE(form.isVisible());
 
-    QWidget* icon = qtWidgetOfClass("QSystemTrayIconSys");
-    ASSERT_NE(icon, nullptr);
-    EXPECT_TRUE(clickUntil([&] { return std::optional(settledMiddle(*icon)); },
-                           [&] { return form.isVisible(); }))
+    EXPECT_TRUE(clickUntil(settledTrayIconMiddle, [&] { return form.isVisible(); }))
         << "a click on the icon did not open the window";
 }
 
@@ -230,16 +245,9 @@ TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
     send.close();
 
     form.showAccount(QStringLiteral("demo@pelikon.example"), 12);
-    QWidget* balloon = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            balloon = qtWidgetOfClass("QBalloonTip");
-            return balloon != nullptr;
-        },
-        kCapMs))
+    ASSERT_TRUE(QTest::qWaitFor([] { return qtWidgetOfClass("QBalloonTip") != nullptr; }, kCapMs))
         << "no message in the tray";
-    QStringList texts;
-    for (const QLabel* label : balloon->findChildren<QLabel*>()) texts << label->text();
+    const QStringList texts = balloonTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Pelikon"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("На счёте осталось 12 SMS")))
         << texts.join(u'|').toStdString();
@@ -268,6 +276,8 @@ TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
     // The click goes to the message itself: a pointer moved through a busy X server may land
     // beside a window this small, and the path from the click on is the program's.
     // The message goes at the press (and is deleted soon after): no release follows it.
+    QWidget* balloon = qtWidgetOfClass("QBalloonTip");
+    ASSERT_NE(balloon, nullptr) << "the message went before it was clicked";
     QTest::mousePress(balloon, Qt::LeftButton, {}, balloon->rect().center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, kCapMs))
         << "a click on the message opened nothing";
