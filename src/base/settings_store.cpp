@@ -10,6 +10,7 @@
 
 #include "base/autostart.h"
 #include "base/base_log.h"
+#include "base/dead_lock_file.h"
 #include "base/password_vault.h"
 #include "base/store_error.h"
 
@@ -257,6 +258,7 @@ void SettingsStore::writeText(const QString& section, const QString& name, const
     Section settings(options_.organization, section);
     damagedFiles().check(settings, Access::Write, name);
     settings.setValue(name, text);
+    removeDeadLockFile(settings.fileName() + QStringLiteral(".lock"));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
         throw StoreError(accessFailure(Access::Write, name, settings.fileName()));

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <QDateTime>
+#include <QLockFile>
 #include <climits>
 #include <functional>
 
+#include "base/dead_lock_file.h"
 #include "base/store_error.h"
 #include "pelikon/build_config.h"
 #include "store_fixture.h"
@@ -209,6 +212,56 @@ TEST_F(SettingsStoreTest, DamagedFileFailsEveryOperationUntilItChanges) {
     // Another size: like QSettings, the store tells a changed file by its size and time.
     writeFile("[General]\nlogin=mended.by.hand@example.org\n");
     EXPECT_EQ(store_.ReadString(section_, "login", ""), "mended.by.hand@example.org");
+}
+
+// A save killed between making its lock file and writing its name into it leaves the file
+// empty; the next save must not wait QLockFile's 30 s stale time for it, nor ever take a lock
+// a live process holds.
+TEST_F(SettingsStoreTest, ALockFileLeftByAKilledSaveIsRemovedOnlyWhenNoOneHoldsIt) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file()).path()));
+    const QString lockPath = file() + QStringLiteral(".lock");
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-5);
+    const auto age = [&](const QDateTime& when) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const auto emptyFile = [&] {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    };
+
+    struct Case {
+        const char* what;
+        bool held;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"left by a killed process", false, true, true},
+        {"just made by a live process", false, false, false},
+        {"held by a live process", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLockFile holder(lockPath);
+        if (c.held)
+            ASSERT_TRUE(holder.tryLock(0));
+        else
+            emptyFile();
+        age(c.old ? earlier : QDateTime::currentDateTime());
+        EXPECT_EQ(removeDeadLockFile(lockPath), c.removed);
+        EXPECT_EQ(QFileInfo::exists(lockPath), !c.removed);
+        if (c.held) holder.unlock();
+        QFile::remove(lockPath);
+    }
+
+    // A save after a killed one: the value is written and no lock is left.
+    emptyFile();
+    age(earlier);
+    store_.WriteString(section_, "login", "shop@example.ru");
+    EXPECT_EQ(store_.ReadString(section_, "login", ""), "shop@example.ru");
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+namespace pelikon {
+
+// Removes the lock file `path` that QLockFile (QSettings' save among its users) left behind
+// when its process was killed, if no live process holds it. A process killed between making
+// the file and writing its name into it leaves it empty, and QLockFile then waits its whole
+// stale time (30 s) before it dares to take it: every save of the settings would hang that long.
+//
+// QLockFile's holder keeps a flock() on the file; a file nobody holds that way, older than
+// `minimumAge` (so that one being made this moment is left to its maker), is dead. True when it
+// was removed. Elsewhere than on Unix QLockFile manages without help: always false there.
+bool removeDeadLockFile(const QString& path,
+                        std::chrono::milliseconds minimumAge = std::chrono::seconds(1));
+
+}  // namespace pelikon
