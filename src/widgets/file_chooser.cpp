@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <utility>
 
 namespace pelikon {
@@ -38,20 +42,56 @@ QString withFilterSuffix(const QString& path, const QString& filter, const QStri
     return path;
 }
 
+// Pictures and type names by the file's name alone. Qt's own provider asks the MIME database,
+// which opens a file whose name does not settle its type to read its first bytes: listing the
+// contact book's folder would then open the book and its -wal and -shm in this process, and
+// closing them drops every POSIX lock the process holds on them, SQLite's included. Another
+// program on the book would then take itself for the last one and remove the log this program
+// still writes into.
+class NameOnlyIconProvider : public QFileIconProvider {
+  public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::icon(info);
+        const QMimeType type =
+            types_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return QIcon::fromTheme(type.iconName(),
+                                QIcon::fromTheme(type.genericIconName(),
+                                                 QFileIconProvider::icon(QFileIconProvider::File)));
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile()) return QFileIconProvider::type(info);
+        const QMimeType type =
+            types_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+  private:
+    QMimeDatabase types_;
+};
+
 }  // namespace
 
 QString chooseFile(const FileRequest& request) {
     if (installed()) return installed()(request);
+    const bool open = request.mode == FileRequest::Mode::Open;
+    // The dialog starts listing the folder it is made in, with Qt's provider, before ours can
+    // be set: it is made in an empty folder and sent to the real one once ours is in place.
+    const QTemporaryDir empty;
+    QFileDialog dialog(request.parent, request.caption, empty.path(), request.filter);
+    // Qt's own dialog, whose provider is ours: a desktop's dialog in this process (GTK's, say)
+    // reads files' contents to tell their types.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NameOnlyIconProvider icons;
+    dialog.setIconProvider(&icons);
+    dialog.setDirectory(lastFolder());
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!open) dialog.selectFile(request.suggestedName);
     QString path;
-    if (request.mode == FileRequest::Mode::Open) {
-        path = QFileDialog::getOpenFileName(request.parent, request.caption, lastFolder(),
-                                            request.filter);
-    } else {
-        QString selected;
-        path = QFileDialog::getSaveFileName(request.parent, request.caption,
-                                            QDir(lastFolder()).filePath(request.suggestedName),
-                                            request.filter, &selected);
-        path = withFilterSuffix(path, selected, request.suggestedName);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        path = dialog.selectedFiles().constFirst();
+        if (!open)
+            path = withFilterSuffix(path, dialog.selectedNameFilter(), request.suggestedName);
     }
     if (!path.isEmpty()) lastFolder() = QFileInfo(path).absolutePath();
     return path;
