@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "contacts/core/book_error.h"
+#include "contacts/core/book_files.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_export.h"
 #include "contacts/core/contact_snapshot.h"
@@ -100,6 +101,13 @@ int contactsImportCommand(Run& run) {
             throw Failure{kUsage, QStringLiteral("Неизвестная кодировка «%1».")
                                       .arg(run.options().value(QStringLiteral("encoding")))};
     }
+    // Checked before the file is opened: opening and closing one of the book's files would drop
+    // this process's locks on it.
+    if (path != kStandardStream) {
+        if (const QString problem = bookFileImportProblem(path, run.session().book().path());
+            !problem.isEmpty())
+            throw Failure{kBadInput, problem};
+    }
     const QByteArray bytes = readFile(run, path);
     const ImportSource source = readImportSource(bytes, path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
@@ -172,6 +180,9 @@ int contactsExportCommand(Run& run) {
         Output::raw(bytes);
         return kDone;
     }
+    if (const QString problem = bookFileExportProblem(path, run.session().book().path());
+        !problem.isEmpty())
+        throw Failure{kBadInput, problem};
     // A half-written file never replaces the one under the name.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "base/error.h"
+#include "contacts/core/book_files.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_export.h"
 #include "contacts/core/contact_snapshot.h"
@@ -54,6 +55,10 @@ void chooseAndImportContacts(QWidget* parent, ContactBook& book) {
 void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path) {
     QByteArray bytes;
     const bool read = guarded(parent, [&] {
+        // Checked before the file is opened: opening and closing one of the book's files here
+        // would drop SQLite's locks on it.
+        if (const QString problem = bookFileImportProblem(path, book.path()); !problem.isEmpty())
+            throw Error(problem);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Не удалось открыть файл %1:\n%2")
@@ -75,8 +80,11 @@ void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& p
     showImportedGroup(book, first);
 }
 
-bool saveExport(QWidget* parent, const QString& path, const QByteArray& bytes) {
+bool saveExport(QWidget* parent, const ContactBook& book, const QString& path,
+                const QByteArray& bytes) {
     return guarded(parent, [&] {
+        if (const QString problem = bookFileExportProblem(path, book.path()); !problem.isEmpty())
+            throw Error(problem);
         // A half-written file never replaces the one under the name.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -111,7 +119,7 @@ void exportContacts(QWidget* parent, ContactBook& book) {
     if (path.isEmpty()) return;
     const bool vcard = path.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive) ||
                        path.endsWith(QLatin1String(".vcard"), Qt::CaseInsensitive);
-    saveExport(parent, path, vcard ? contactsVCard(contacts) : contactsCsv(contacts));
+    saveExport(parent, book, path, vcard ? contactsVCard(contacts) : contactsCsv(contacts));
 }
 
 }  // namespace pelikon

@@ -17,7 +17,9 @@ void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& p
 // "Экспорт контактов...": the selected group or the whole book, as CSV or vCard.
 void exportContacts(QWidget* parent, ContactBook& book);
 
-// Writes `bytes` to `path` whole or not at all; a failure is shown in the error box.
-bool saveExport(QWidget* parent, const QString& path, const QByteArray& bytes);
+// Writes `bytes` to `path` whole or not at all; a failure is shown in the error box. One of the
+// book's own files is refused, the book left as it is.
+bool saveExport(QWidget* parent, const ContactBook& book, const QString& path,
+                const QByteArray& bytes);
 
 }  // namespace pelikon

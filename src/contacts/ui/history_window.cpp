@@ -42,7 +42,7 @@ std::vector<ExportedMessage> messagesAt(const QAbstractItemModel& model, const Q
 }  // namespace
 
 TForm9::TForm9(const ProgramObjects& objects, HistoryContext context, QWidget* parent)
-    : QDialog(parent), context_(std::move(context)) {
+    : QDialog(parent), context_(std::move(context)), book_(objects.book) {
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("История сообщений"));
     setWindowIcon(themedIcon(QStringLiteral("document-open-recent")));
@@ -109,7 +109,7 @@ void TForm9::exportRows() {
         chooseFile({this, FileRequest::Mode::Save, QStringLiteral("Экспорт истории"),
                     QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("История SMS.csv")});
     if (path.isEmpty()) return;
-    saveExport(this, path, historyCsv(messagesAt(model, rows)));
+    saveExport(this, book_, path, historyCsv(messagesAt(model, rows)));
 }
 
 void TForm9::copyRows() {

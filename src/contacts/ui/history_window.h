@@ -37,6 +37,7 @@ class TForm9 : public QDialog {
     QList<int> selectedRows() const;
 
     HistoryContext context_;
+    ContactBook& book_;
     QTableView* DBGrid1 = nullptr;
 };
 
