@@ -60,6 +60,8 @@ ScheduledSending::ScheduledSending(const ProgramObjects& objects, TForm1& main, 
                                  from.values.password()};
         },
         clock_);
+    // Found at start, or later, once another sender that held the outbox meanwhile has gone.
+    connect(runner_.get(), &OutboxRunner::recovered, this, &ScheduledSending::tellRecovered);
     connect(runner_.get(), &OutboxRunner::overdue, this, &ScheduledSending::takeOverdue);
     connect(runner_.get(), &OutboxRunner::finished, this, &ScheduledSending::tellFinished);
 }
@@ -67,19 +69,14 @@ ScheduledSending::ScheduledSending(const ProgramObjects& objects, TForm1& main, 
 ScheduledSending::~ScheduledSending() = default;
 
 void ScheduledSending::start() {
-    std::vector<int> recovered;
-    guarded(&main_, [&] { recovered = runner_->recover(); });
-    if (!recovered.empty()) tellRecovered(recovered);
+    guarded(&main_, [&] { runner_->recover(); });
     runner_->start(kCheckInterval);
     QTimer::singleShot(0, runner_.get(), [runner = runner_.get()] { runner->check(); });
 }
 
-void ScheduledSending::tellRecovered(const std::vector<int>& ids) {
+void ScheduledSending::tellRecovered(const QList<int>& ids) {
     std::vector<OutboxEntry> unknown;
-    guarded(&main_, [&] {
-        unknown =
-            entriesIn(objects_.book, QList<int>(ids.begin(), ids.end()), OutboxState::Unknown);
-    });
+    guarded(&main_, [&] { unknown = entriesIn(objects_.book, ids, OutboxState::Unknown); });
     if (unknown.empty()) return;
     const bool one = unknown.size() == 1;
     const std::optional<int> balance = main_.knownBalance();

@@ -34,7 +34,7 @@ class ScheduledSending : public QObject {
     void outboxChanged();
 
   private:
-    void tellRecovered(const std::vector<int>& ids);
+    void tellRecovered(const QList<int>& ids);
     void takeOverdue(const QList<int>& ids);
     void askOverdue();
     void tellFinished(int id, const SendOutcome& outcome);

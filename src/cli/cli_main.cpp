@@ -98,6 +98,8 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                 {QStringLiteral("o"), QStringLiteral("output")},
                 QStringLiteral("в файл FILE (иначе в стандартный вывод)"), QStringLiteral("FILE")));
         }
+    } else if (name == u"outbox" && sub == u"cancel") {
+        parser.addOption(option("yes", "не спрашивать подтверждения"));
     } else if (name == u"history") {
         parser.addOption(option("since", "с даты (2026-12-31)", "DATE"));
         parser.addOption(option("until", "по дату включительно", "DATE"));
@@ -258,6 +260,13 @@ int runCommand(int argc, char* argv[]) {
     if (!subIs("import") && parser.positionalArguments().size() > words) {
         print(stderr, QStringLiteral("pelikon: лишний аргумент «%1».\n")
                           .arg(parser.positionalArguments().at(words)));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("demo")) && parser.isSet(QStringLiteral("database"))) {
+        // The demo keeps its own book: with another one its contacts would go into a real book,
+        // and a real book's outbox would go to the demo's gateway, marked sent.
+        print(stderr, QStringLiteral("pelikon: --database и --demo вместе не используются.\n\n") +
+                          helpText());
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("verbose"))) enableVerboseLogging();

@@ -17,6 +17,8 @@ enum ExitStatus : int {
     kOutcomeUnknown = 8,  // the request may have reached the gateway; its reply was lost
     kBadInput = 9,        // a file, name, number or text that cannot be used
     kDamaged = 10,        // the contact book or the settings cannot be read
+    kAlreadySent = 11,    // outbox cancel: the message has gone already
+    kSenderBusy = 12,     // outbox send: another sender is sending the outbox now
 };
 
 // A command's failure: the status and the program's own words for the user.

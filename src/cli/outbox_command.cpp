@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -10,6 +11,14 @@
 #include "messaging/core/send_time.h"
 
 namespace pelikon::cli {
+namespace {
+
+qsizetype sentParts(const OutboxEntry& entry) {
+    return std::count_if(entry.parts.begin(), entry.parts.end(),
+                         [](const OutboxPart& part) { return part.state == OutboxState::Sent; });
+}
+
+}  // namespace
 
 int outboxListCommand(Run& run) {
     const Clock clock;
@@ -40,14 +49,33 @@ int outboxCancelCommand(Run& run) {
     if (!number || id <= 0)
         throw Failure{kUsage, QStringLiteral("Укажите номер сообщения из pelikon outbox list.")};
     Outbox outbox(run.session().book());
-    if (!outbox.entry(id))
+    const std::optional<OutboxEntry> entry = outbox.entry(id);
+    if (!entry)
         throw Failure{kBadInput, QStringLiteral("Нет запланированного сообщения %1.").arg(id)};
+    if (entry->state == OutboxState::Sent)
+        throw Failure{kAlreadySent,
+                      QStringLiteral("Сообщение %1 (%2) уже отправлено: отменять нечего.")
+                          .arg(QString::number(id), entry->caption)};
+    if (entry->anySent()) {
+        // What went cannot be called back; cancelling stops only the rest.
+        const QString went = QStringLiteral(
+                                 "Сообщение %1 (%2) уже получила часть получателей: %3 "
+                                 "из %4 запросов отправлены.")
+                                 .arg(QString::number(id), entry->caption)
+                                 .arg(sentParts(*entry))
+                                 .arg(entry->parts.size());
+        report(went);
+        if (!run.options().isSet(QStringLiteral("yes")) &&
+            !confirmedOnTerminal(QStringLiteral("Отменить отправку остальным?")))
+            throw Failure{kFailed, QStringLiteral("Ничего не отменено.")};
+    }
     if (!outbox.cancel(id))
         throw Failure{
             kFailed,
             QStringLiteral("Сообщение %1 сейчас отправляется: отменить его нельзя.").arg(id)};
     run.out().line(QStringLiteral("Сообщение %1 отменено.").arg(id));
-    run.out().document({{QStringLiteral("cancelled"), id}});
+    run.out().document({{QStringLiteral("cancelled"), id},
+                        {QStringLiteral("partsSentBefore"), int(sentParts(*entry))}});
     return kDone;
 }
 
@@ -60,8 +88,21 @@ int outboxSendCommand(Run& run) {
             return OutboxAccount{session.gatewayAddress(), session.login(), session.password()};
         },
         clock);
-    // Whatever an earlier run left on its way is settled first, and never sent again by itself.
-    const std::vector<int> unknown = runner.recover();
+    // What this run settles of what a sender that has gone left on its way: it is never sent
+    // again by itself.
+    std::vector<int> unknown;
+    QObject::connect(&runner, &OutboxRunner::recovered, [&unknown](const QList<int>& ids) {
+        unknown.insert(unknown.end(), ids.begin(), ids.end());
+    });
+    const auto busy = [&run] {
+        report(
+            QStringLiteral("Запланированные сообщения сейчас отправляет другая программа Pelikon "
+                           "(окно или другая команда). Эта команда ничего не отправила; "
+                           "запустите её позже."));
+        run.out().document({{QStringLiteral("busy"), true}});
+        return kSenderBusy;
+    };
+    if (!runner.recover()) return busy();
 
     const auto waitingNow = [&] {
         const QDateTime now = clock.now();
@@ -79,7 +120,7 @@ int outboxSendCommand(Run& run) {
     QObject::connect(&runner, &OutboxRunner::finished, [&](int id, const SendOutcome& outcome) {
         finished.emplace_back(id, outcome);
     });
-    runner.check();
+    if (!runner.check()) return busy();
 
     const Outbox outbox(session.book());
     const auto captionOf = [&](int id) {

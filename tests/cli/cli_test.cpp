@@ -12,13 +12,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "command_line_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/outbox.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
-#include "support/command_line_env.h"
 
 namespace pelikon {
 namespace {
@@ -26,87 +26,10 @@ namespace {
 using emulator::Account;
 using emulator::Fault;
 using emulator::GatewayEmulator;
-
-constexpr char kLogin[] = "shop@pelikon.example";
-constexpr char kPassword[] = "secret-1";
-
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-class CommandLineTest : public ::testing::Test {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        emulator::Config config;
-        config.accounts = {Account{kLogin, kPassword, 100}};
-        config.senders = {"Pelikon", "Salon"};
-        config.printMail = false;
-        service = std::make_unique<GatewayEmulator>(std::move(config));
-        service->start();
-        writeSettings(QString::fromStdString(service->baseUrl()));
-        ContactBook book;
-        book.open(bookPath);
-        const int clients = book.addGroup(QStringLiteral("Клиенты"));
-        book.addContact(clients, QStringLiteral("Анна"), QStringLiteral("79161112233"));
-        book.addContact(clients, QStringLiteral("Борис"), QStringLiteral("79031112233"));
-    }
-    void TearDown() override { service->stop(); }
-
-    void writeSettings(const QString& address, const QString& login = QString::fromLatin1(kLogin)) {
-        QDir().mkpath(home.filePath(QStringLiteral("config/Orlund")));
-        QFile file(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[General]\nweb=%1\nlogin=%2\not=1\npasw=\n")
-                       .arg(address, login)
-                       .toUtf8());
-    }
-    // A line of the settings file as a user's editor would add it.
-    void appendSetting(const char* line) {
-        QFile file(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
-        ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write(QByteArray(line) + '\n');
-    }
-
-    // Runs `pelikon ARGUMENTS` with `input` on its standard input (the password first when
-    // `password` is set), on the test's book unless the arguments name another.
-    QProcessEnvironment environment() const { return test::commandLineEnvironment(home); }
-
-    Result run(QStringList arguments, const QByteArray& input = {}, bool password = true) {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        if (password && !arguments.contains(QStringLiteral("--demo")))
-            arguments << QStringLiteral("--password-stdin");
-        if (!arguments.contains(QStringLiteral("--demo")) &&
-            !arguments.contains(QStringLiteral("--database")))
-            arguments << QStringLiteral("--database") << bookPath;
-        process.start(QStringLiteral(PELIKON_PROGRAM), arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        process.write((password ? QByteArray(kPassword) + '\n' : QByteArray()) + input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    int sendRequests() const {
-        int count = 0;
-        for (const auto& request : service->requests()) count += request.param("msg") ? 1 : 0;
-        return count;
-    }
-    std::vector<HistoryEntry> history() const {
-        ContactBook book;
-        book.open(bookPath);
-        return book.readHistory({});
-    }
-
-    QTemporaryDir home;
-    QString bookPath = home.filePath(QStringLiteral("pelko.lst"));
-    std::unique_ptr<GatewayEmulator> service;
-};
+using test::CommandLineTest;
+using test::kLogin;
+using test::kPassword;
+using test::Result;
 
 TEST_F(CommandLineTest, SendsOnceAndRecordsItAsTheWindowsDo) {
     const Result sent = run({"send", "--group", "Клиенты", "--text", "Скидка 10% до пятницы"});

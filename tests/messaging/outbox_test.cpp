@@ -132,6 +132,8 @@ TEST_F(OutboxTest, SendsOnceWhenItsTimeComesWithTheDialogsHistoryRow) {
               QStringLiteral("Распродажа завтра в 10:00!"));
     EXPECT_EQ(stored(id).state, OutboxState::Sent);
     EXPECT_TRUE(Outbox(book).entries().empty());
+    EXPECT_FALSE(Outbox(book).cancel(id)) << "what went stays on record";
+    EXPECT_EQ(stored(id).state, OutboxState::Sent);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][1].value<SendOutcome>().kind, SendOutcome::Queued);
     const auto history =
@@ -194,16 +196,30 @@ TEST_F(OutboxTest, ARequestCutOffByTheEndOfTheProgramIsNeverSentAgainByItself) {
     EXPECT_TRUE(Outbox(book).cancel(id));
 }
 
-TEST_F(OutboxTest, ALostReplyLeavesTheOutcomeUnknown) {
-    const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
-    gateway.failNext(5, Fault::acceptThenDrop());
-    now = tenTomorrow;
-    auto sender = runner();
-    sender->check();
-    sender->check();
-    EXPECT_EQ(gateway.requests().size(), 1u);
-    EXPECT_EQ(stored(id).state, OutboxState::Unknown);
-    EXPECT_EQ(historyRows(), 0u);
+// A lost reply, or one the program does not know, says nothing of what the gateway did: the
+// message may have gone, so it waits for the user and is never sent again by itself.
+TEST_F(OutboxTest, AReplyLostOrNotUnderstoodLeavesTheOutcomeUnknown) {
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {
+        {"lost", Fault::acceptThenDrop()},
+        {"not understood", Fault::fixedBody("queued")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gateway.clearRecord();
+        const int id = schedule(QStringLiteral("Напоминание"), tenTomorrow);
+        gateway.failNext(1, c.fault);
+        now = tenTomorrow;
+        auto sender = runner();
+        sender->check();
+        sender->check();
+        EXPECT_EQ(gateway.requests().size(), 1u);
+        EXPECT_EQ(stored(id).state, OutboxState::Unknown);
+        EXPECT_EQ(historyRows(), 0u);
+        EXPECT_TRUE(Outbox(book).cancel(id));
+    }
 }
 
 TEST_F(OutboxTest, OverloadIsRepeatedAfterGrowingPausesThenLeftToTheUser) {
@@ -263,7 +279,7 @@ TEST_F(OutboxTest, APersonalMessageGoesPerRecipientAndResumesWithoutRepeatingOne
 
     now = tenTomorrow.addSecs(120);
     auto sender = runner();
-    EXPECT_TRUE(sender->recover().empty()) << "nothing was on its way";
+    EXPECT_EQ(sender->recover(), std::vector<int>{}) << "nothing was on its way";
     EXPECT_EQ(stored(id).state, OutboxState::Waiting);
     sender->check();
     ASSERT_EQ(gateway.requests().size(), 1u);

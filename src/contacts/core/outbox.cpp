@@ -163,9 +163,10 @@ bool Outbox::cancel(int id) {
     inTransaction(db, [&] {
         removed =
             changedRows(db,
-                        QStringLiteral("DELETE FROM outbox WHERE id = ? AND state <> 'sending'"
-                                       " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
-                                       " entry = outbox.id AND state = 'sending')"),
+                        QStringLiteral(
+                            "DELETE FROM outbox WHERE id = ? AND state NOT IN ('sending', 'sent')"
+                            " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
+                            " entry = outbox.id AND state = 'sending')"),
                         {id}) == 1;
         if (removed) run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {id});
     });

@@ -64,8 +64,9 @@ class Outbox {
     std::vector<OutboxEntry> entries(bool withSent = false) const;
     std::optional<OutboxEntry> entry(int id) const;
 
-    // Removes a message unless a request of it is on its way. False when there is no such
-    // message or it is being sent.
+    // Removes a message unless it was sent whole (it stays as the record of what went) or a
+    // request of it is on its way. False when there is no such message, it is being sent or it
+    // was sent.
     bool cancel(int id);
     // New time, text and requests for a message none of whose requests was sent or is on its
     // way; it waits again. False when that is no longer so.

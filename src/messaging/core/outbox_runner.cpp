@@ -5,6 +5,7 @@
 #include "contacts/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/messaging_log.h"
+#include "messaging/core/outbox_lease.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_time.h"
@@ -27,9 +28,22 @@ OutboxRunner::OutboxRunner(ContactBook& book, GatewayClient& client,
     connect(&timer_, &QTimer::timeout, this, &OutboxRunner::check);
 }
 
-std::vector<int> OutboxRunner::recover() {
+std::optional<std::vector<int>> OutboxRunner::recover() {
+    if (!book_.isOpen()) return std::vector<int>{};
+    OutboxLease lease(book_.path());
+    if (!lease.tryTake()) {
+        qCInfo(lcMessaging) << "another sender holds the outbox";
+        return std::nullopt;
+    }
+    return recoverHeld();
+}
+
+std::vector<int> OutboxRunner::recoverHeld() {
     std::vector<int> ids = Outbox(book_).recoverInterrupted();
-    if (!ids.empty()) Q_EMIT changed();
+    if (!ids.empty()) {
+        Q_EMIT changed();
+        Q_EMIT recovered(QList<int>(ids.begin(), ids.end()));
+    }
     return ids;
 }
 
@@ -37,14 +51,20 @@ void OutboxRunner::start(std::chrono::milliseconds interval) {
     timer_.start(interval);
 }
 
-void OutboxRunner::check() {
+bool OutboxRunner::check() {
     // A request waits for its reply with the event loop running, so the timer may come again
     // meanwhile, during this runner's request or a window's; the connection carries one at a
     // time. The next check finds what was due.
-    if (busy_ || client_.busy() || !book_.isOpen()) return;
+    if (busy_ || client_.busy() || !book_.isOpen()) return true;
+    OutboxLease lease(book_.path());
+    if (!lease.tryTake()) {
+        qCInfo(lcMessaging) << "another sender holds the outbox";
+        return false;
+    }
     busy_ = true;
     QList<int> late;
     try {
+        recoverHeld();
         Outbox outbox(book_);
         const QDateTime now = clock_.now();
         for (const OutboxEntry& entry : outbox.entries()) {
@@ -69,6 +89,7 @@ void OutboxRunner::check() {
         Q_EMIT changed();
         Q_EMIT overdue(late);
     }
+    return true;
 }
 
 void OutboxRunner::send(int id) {
@@ -109,9 +130,11 @@ void OutboxRunner::send(int id) {
         const int partId = pending[std::size_t(result.sent)].partId;
         const QString reason =
             outcome.message.isEmpty()
-                ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
+                ? QStringLiteral("Шлюз ответил непонятно: неизвестно, принял ли он сообщение.")
                 : outcome.message;
-        if (outcome.kind == SendOutcome::MaybeQueued) {
+        // A reply the program does not know says nothing of what the gateway did: it may have
+        // taken the messages, so they are not sent again without the user's warning.
+        if (outcome.kind == SendOutcome::MaybeQueued || outcome.kind == SendOutcome::Unrecognised) {
             outbox.partUnknown(id, partId, reason);
         } else if (outcome.kind == SendOutcome::Overloaded &&
                    std::size_t(entry->retries) < pauses_.size()) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/clock.h"
@@ -27,7 +28,8 @@ struct OutboxAccount {
 // Sends the outbox's messages when their time comes, through the send dialog's own request and
 // history row. Never twice: a request is marked on its way in the book before it leaves and
 // sent together with its history row, and nothing found on its way is sent again without the
-// user. Only "overloaded" is repeated by itself, after growing pauses.
+// user. Only "overloaded" is repeated by itself, after growing pauses. One sender at a time
+// works on a book's outbox, across processes (OutboxLease); the others wait for their turn.
 class OutboxRunner : public QObject {
     Q_OBJECT
   public:
@@ -38,19 +40,24 @@ class OutboxRunner : public QObject {
     // the user.
     void setRetryPauses(std::vector<std::chrono::seconds> pauses) { pauses_ = std::move(pauses); }
 
-    // At start-up, before anything is sent: messages a request of which was on its way when the
-    // program stopped become Unknown. Returns their ids.
-    std::vector<int> recover();
-    // Sends what is due now; messages found more than an hour late are set aside for the user
-    // (overdue). Does nothing while a request of this program (the runner's or a window's) is
-    // on its way.
-    void check();
+    // Settles what a sender that has gone left on its way: its requests' outcome is unknown
+    // (recovered), a message caught between two of its requests waits again. Done only while
+    // this runner holds the outbox's lease, so a request another live sender has on its way
+    // stays its own. Returns the messages now unknown; none when another sender is at work.
+    std::optional<std::vector<int>> recover();
+    // Settles what a gone sender left, then sends what is due now; messages found more than an
+    // hour late are set aside for the user (overdue). Does nothing while a request of this
+    // program (the runner's or a window's) is on its way. False when another sender (another
+    // process, say cron's `pelikon outbox send`) holds the lease: it sends nothing then.
+    bool check();
     // Checks now and then, every `interval`.
     void start(std::chrono::milliseconds interval);
     // Whether a message of the outbox is being sent at this moment.
     bool busy() const { return busy_; }
 
   Q_SIGNALS:
+    // Messages a sender that has gone had on their way: their outcome is unknown.
+    void recovered(const QList<int>& ids);
     // The outbox changed: a message was sent, refused, set aside...
     void changed();
     // Messages whose time passed more than an hour ago: the user decides.
@@ -61,6 +68,7 @@ class OutboxRunner : public QObject {
 
   private:
     void send(int id);
+    std::vector<int> recoverHeld();
 
     ContactBook& book_;
     GatewayClient& client_;
