@@ -1,3 +1,5 @@
+#include "contacts/ui/contact_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QUrl>
+#include <functional>
 
 #include "contact_windows_fixture.h"
 #include "contacts/core/contact_book.h"
@@ -184,6 +187,36 @@ TEST_F(ContactFilesTest, AFileOverTheLimitIsNotReadAtAll) {
     EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("больше 50 МБ")))
         << boxes_.front().text.toStdString();
     EXPECT_EQ(book().snapshot()->size(), 1);
+}
+
+// The book's own files are never written by an export nor read by an import or a drop: the
+// book stays as it was, and the error box says why.
+TEST_F(ContactFilesTest, TheBooksOwnFilesAreRefusedByImportExportAndDrop) {
+    addContact(generalGroup(), QStringLiteral("Анна"), QStringLiteral("79161234567"));
+    const int rows = book().snapshot()->size();
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"export onto the book", bookPath(), [&] { action("ExportContacts")->trigger(); }},
+        {"import of its log", bookPath() + "-wal", [&] { action("ImportContacts")->trigger(); }},
+        {"drop of the book", bookPath(),
+         [&] { importContactsFromFile(&main(), book(), bookPath()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        answer = c.file;
+        c.act();
+        ASSERT_EQ(boxes_.size(), 1);
+        EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
+        EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("файл книги контактов")))
+            << boxes_.front().text.toStdString();
+        book().reopenContacts();
+        EXPECT_EQ(book().snapshot()->size(), rows);
+    }
 }
 
 TEST_F(ContactFilesTest, TheSelectedGroupOrTheWholeBookIsSavedAsTheChosenFile) {
