@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sign_in.h"
 #include "messaging/core/outbox_runner.h"

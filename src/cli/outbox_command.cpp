@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_time.h"

@@ -8,7 +8,7 @@
 
 #include "command_line_fixture.h"
 #include "contacts/core/contact_snapshot.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
 

@@ -101,6 +101,33 @@ TEST(ContactBookOpen, OpeningAnExistingBookKeepsItsRows) {
     EXPECT_EQ(again.current()->name, QStringLiteral("Общая"));
 }
 
+// Another program that takes itself for the book's last user removes the log on closing; a
+// program still writing would then write into a deleted file and lose it all without a word.
+// The next write (and read) fails instead, saying why, and the book opened anew works again.
+TEST(ContactBookOpen, ALogRemovedUnderTheOpenBookStopsItsWritesWithTheReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pelko.lst"));
+    makeBookWithFriends(path);
+    ContactBook book;
+    book.open(path);
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    book.addGroup(QStringLiteral("Соседи"));
+
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+    try {
+        book.addGroup(QStringLiteral("Коллеги"));
+        ADD_FAILURE() << "a write went into a removed log";
+    } catch (const BookError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("изменила другая программа")))
+            << error.text().toStdString();
+    }
+    EXPECT_THROW(book.readHistory({}), BookError);
+
+    book.open(path);
+    book.addGroup(QStringLiteral("Коллеги"));
+    EXPECT_TRUE(DiskProbe(path).names().contains(QStringLiteral("Коллеги")));
+}
+
 TEST(ContactBookOpen, ABookOpenedOnAnotherThreadServesThisOne) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pelko.lst"));

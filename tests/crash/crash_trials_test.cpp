@@ -33,7 +33,7 @@
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"

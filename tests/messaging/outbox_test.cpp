@@ -1,6 +1,6 @@
 // Messages put off: kept in a real book in a temporary folder, sent by the runner against the
 // gateway emulator on 127.0.0.1 with a clock the test moves. Once, on time, never twice.
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 
 #include <gtest/gtest.h>
 

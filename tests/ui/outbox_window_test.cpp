@@ -23,7 +23,7 @@
 #include "base/settings_store.h"
 #include "base/settings_table.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/outbox_runner.h"

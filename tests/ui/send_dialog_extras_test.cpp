@@ -21,7 +21,7 @@
 #include <map>
 #include <set>
 
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/send_request.h"
 #include "messaging/core/translit.h"

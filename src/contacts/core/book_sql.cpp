@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "contacts/core/book_error.h"
-#include "contacts/core/contact_book.h"
+#include "contacts/core/history_store.h"
 
 namespace pelikon {
 

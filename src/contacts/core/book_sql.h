@@ -10,8 +10,8 @@ class QSqlError;
 
 namespace pelikon {
 
-// The book's statement helpers, shared by the classes of this library that keep their rows in
-// the book; nothing outside contacts/core runs SQL.
+// The book's statement helpers, shared by the stores that keep their rows in the book: this
+// library's, and the outbox beside its runner (messaging/core). Nothing else runs SQL.
 
 // The engine's own words when it has them; Qt's wording otherwise (driver missing and the like).
 QString engineText(const QSqlError& error);

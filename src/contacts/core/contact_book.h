@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -12,11 +10,14 @@
 #include <vector>
 
 #include "contacts/core/book_error.h"
+#include "contacts/core/history_store.h"
+#include "contacts/core/template_store.h"
 
 class QAbstractItemModel;
-class QSqlDatabase;
 
 namespace pelikon {
+
+class BookFile;
 
 // One row of table `kontakt`: a group (kod 0) or a contact (kod = its group's id).
 // A Null `tel` is a null QString.
@@ -32,32 +33,6 @@ struct ContactRow {
 class ContactSnapshot;
 struct ImportPlan;
 
-// How much of a sent message's recipient label and text the history keeps, in UTF-16 units.
-inline constexpr int kHistoryRecipientLength = 25;
-inline constexpr int kHistoryTextLength = 255;
-
-// One message of the history as the book keeps it.
-struct HistoryEntry {
-    QDate date;
-    QTime time;
-    QString recipients;
-    QString text;
-};
-
-// Which messages of the history to read; an unset bound or an empty text is no condition.
-struct HistoryFilter {
-    std::optional<QDate> since;  // from this day on
-    std::optional<QDate> until;  // up to and including this day
-    QString search;              // in the recipients or the text, letters' case aside
-};
-
-// A message text saved under a name, to be sent again.
-struct MessageTemplate {
-    int id = 0;
-    QString name;
-    QString text;
-};
-
 // What deleting the current row would do.
 struct DeletePlan {
     bool protectedRow = false;  // the row is named exactly "Общая": nothing is removed
@@ -69,7 +44,9 @@ struct DeletePlan {
 
 // The contact book "pelko.lst": the contact cursor `list` over `kontakt` (a static snapshot
 // with a current row and an optional group filter), the history query `Report`, and the
-// statement runner `AddG`. Engine failures raise BookError with the engine's own text.
+// statement runner `AddG`. The file and its connection are BookFile's; the history and the
+// saved texts are stores of their own (HistoryStore, TemplateStore), reached through the
+// operations the windows call here. Engine failures raise BookError with the engine's own text.
 class ContactBook : public QObject {
     Q_OBJECT
   public:
@@ -97,6 +74,9 @@ class ContactBook : public QObject {
     void finishOpening();
     bool isOpen() const;
     QString path() const;
+    // The book's file and connection, for the stores that keep their rows in the book beside
+    // these (the outbox).
+    BookFile& file();
 
     // --- the contact cursor `list` ---
     std::optional<ContactRow> current() const;  // empty when there is no row
@@ -175,10 +155,6 @@ class ContactBook : public QObject {
     void currentChanged();
 
   private:
-    friend class Outbox;
-    // The open book's connection, for the other stores of this library that keep their rows in
-    // the book. Raises BookError when the book is not open.
-    QSqlDatabase database() const;
     // Runs the rest of an opening, then tells the windows, opened or not.
     void settleOpening(bool wasOpen, const std::function<void()>& opening);
 

@@ -2,9 +2,9 @@
 
 #include "base/error.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/messaging_log.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/outbox_lease.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/scheduled_message.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/send_operation.h"
 
 namespace pelikon {

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "base/clock.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 
 class QCheckBox;
 class QDateTimeEdit;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/clock.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 
 class QLabel;
 class QPushButton;

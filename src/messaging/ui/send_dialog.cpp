@@ -22,7 +22,7 @@
 #include "base/values_in_effect.h"
 #include "base/wait_cursor.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"

@@ -1,4 +1,4 @@
-#include "contacts/core/outbox.h"
+#include "messaging/core/outbox.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -6,9 +6,10 @@
 #include <QTimeZone>
 
 #include "contacts/core/book_error.h"
+#include "contacts/core/book_file.h"
 #include "contacts/core/book_sql.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/core/contacts_log.h"
+#include "messaging/core/messaging_log.h"
 
 namespace pelikon {
 namespace {
@@ -126,7 +127,7 @@ Outbox::Outbox(ContactBook& book) : book_(book) {}
 
 int Outbox::add(const OutboxEntry& entry) {
     if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     int id = 0;
     inTransaction(db, [&] {
         id = run(db,
@@ -139,26 +140,26 @@ int Outbox::add(const OutboxEntry& entry) {
                  .toInt();
         insertParts(db, id, entry.parts);
     });
-    qCDebug(lcContacts) << "outbox: message" << id << "added with" << entry.parts.size()
-                        << "requests";
+    qCDebug(lcMessaging) << "outbox: message" << id << "added with" << entry.parts.size()
+                         << "requests";
     return id;
 }
 
 std::vector<OutboxEntry> Outbox::entries(bool withSent) const {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     return withSent ? readEntries(db, {}, {})
                     : readEntries(db, QStringLiteral("WHERE state <> 'sent'"), {});
 }
 
 std::optional<OutboxEntry> Outbox::entry(int id) const {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     std::vector<OutboxEntry> found = readEntries(db, QStringLiteral("WHERE id = ?"), {id});
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
 }
 
 bool Outbox::cancel(int id) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     bool removed = false;
     inTransaction(db, [&] {
         removed =
@@ -175,7 +176,7 @@ bool Outbox::cancel(int id) {
 
 bool Outbox::replace(const OutboxEntry& entry) {
     if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     bool replaced = false;
     inTransaction(db, [&] {
         replaced =
@@ -196,7 +197,7 @@ bool Outbox::replace(const OutboxEntry& entry) {
 }
 
 bool Outbox::release(int id, const QDateTime& now) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     bool released = false;
     inTransaction(db, [&] {
         // The user has decided: the message goes now, and a request whose outcome was unknown
@@ -217,14 +218,14 @@ bool Outbox::release(int id, const QDateTime& now) {
 }
 
 void Outbox::markOverdue(int id) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     run(db,
         QStringLiteral("UPDATE outbox SET state = 'overdue' WHERE id = ? AND state = 'waiting'"),
         {id});
 }
 
 bool Outbox::beginPart(int entryId, int partId) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     struct NotBegun {};
     // The mark must outlive even a power cut: the request leaves right after it.
     const FlushEachCommit flushed(db);
@@ -249,7 +250,7 @@ bool Outbox::beginPart(int entryId, int partId) {
 }
 
 void Outbox::partSent(int entryId, int partId) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         QSqlQuery part(db);
         if (!part.prepare(QStringLiteral(
@@ -273,7 +274,7 @@ void Outbox::partSent(int entryId, int partId) {
 }
 
 void Outbox::partRefused(int entryId, int partId, const QString& reason) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         run(db, QStringLiteral("UPDATE outbox_parts SET state = 'waiting' WHERE id = ?"), {partId});
         run(db, QStringLiteral("UPDATE outbox SET state = 'refused', reason = ? WHERE id = ?"),
@@ -283,7 +284,7 @@ void Outbox::partRefused(int entryId, int partId, const QString& reason) {
 
 void Outbox::partRetryLater(int entryId, int partId, const QDateTime& retryAt,
                             const QString& reason) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         run(db, QStringLiteral("UPDATE outbox_parts SET state = 'waiting' WHERE id = ?"), {partId});
         run(db,
@@ -294,7 +295,7 @@ void Outbox::partRetryLater(int entryId, int partId, const QDateTime& retryAt,
 }
 
 void Outbox::partUnknown(int entryId, int partId, const QString& reason) {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         run(db, QStringLiteral("UPDATE outbox_parts SET state = 'unknown' WHERE id = ?"), {partId});
         run(db, QStringLiteral("UPDATE outbox SET state = 'unknown', reason = ? WHERE id = ?"),
@@ -303,7 +304,7 @@ void Outbox::partUnknown(int entryId, int partId, const QString& reason) {
 }
 
 std::vector<int> Outbox::recoverInterrupted() {
-    QSqlDatabase db = book_.database();
+    QSqlDatabase db = book_.file().connection();
     std::vector<int> ids;
     inTransaction(db, [&] {
         QSqlQuery query(db);
@@ -327,7 +328,7 @@ std::vector<int> Outbox::recoverInterrupted() {
                 "Программа завершилась во время отправки: неизвестно, принял ли "
                 "шлюз сообщение. Проверьте баланс и решите, отправлять ли его снова.")});
     });
-    if (!ids.empty()) qCInfo(lcContacts) << "outbox:" << ids.size() << "interrupted messages";
+    if (!ids.empty()) qCInfo(lcMessaging) << "outbox:" << ids.size() << "interrupted messages";
     return ids;
 }
 

@@ -1,0 +1,104 @@
+#include "contacts/core/book_schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <vector>
+
+#include "contacts/core/book_error.h"
+#include "contacts/core/book_sql.h"
+#include "contacts/core/contacts_log.h"
+
+namespace pelikon {
+namespace {
+
+// What each schema version adds to the one before; version 0 is the two designed tables that
+// every book has had from the start. Upgrades only ever add: a book stays readable by the
+// windows of every version that knows its tables.
+const std::vector<std::vector<QString>>& schemaUpgrades() {
+    static const std::vector<std::vector<QString>> upgrades = {
+        // 1: saved message texts, each under a name of its own.
+        {QStringLiteral("CREATE TABLE templates (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " name TEXT NOT NULL UNIQUE CHECK(length(name) BETWEEN 1 AND 255),"
+                        " body TEXT NOT NULL)")},
+        // 2: messages to send later. A message is one request to the gateway, or one per
+        // recipient when its text is filled per person; each request keeps its own state, so
+        // what was sent is never sent again. `due` is the local time the user chose with its
+        // UTC offset, `due_utc` the same moment for comparing.
+        {QStringLiteral("CREATE TABLE outbox (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " due TEXT NOT NULL, due_utc INTEGER NOT NULL,"
+                        " caption TEXT NOT NULL, grp INTEGER NOT NULL,"
+                        " numbers TEXT NOT NULL, names TEXT NOT NULL,"
+                        " typed TEXT NOT NULL, translit INTEGER NOT NULL, sender TEXT NOT NULL,"
+                        " sms_total INTEGER NOT NULL, state TEXT NOT NULL,"
+                        " reason TEXT NOT NULL DEFAULT '', retries INTEGER NOT NULL DEFAULT 0,"
+                        " retry_utc INTEGER)"),
+         QStringLiteral("CREATE TABLE outbox_parts (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " entry INTEGER NOT NULL, seq INTEGER NOT NULL,"
+                        " caption TEXT NOT NULL, numbers TEXT NOT NULL, message TEXT NOT NULL,"
+                        " sms_count INTEGER NOT NULL, state TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX outbox_parts_entry ON outbox_parts (entry, seq)")},
+    };
+    return upgrades;
+}
+
+int schemaVersionOf(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw BookError(engineText(query.lastError()));
+    return query.value(0).toInt();
+}
+
+}  // namespace
+
+int bookSchemaVersion() {
+    return int(schemaUpgrades().size());
+}
+
+void upgradeBookSchema(QSqlDatabase& db, const QString& file) {
+    const int current = bookSchemaVersion();
+    const int found = schemaVersionOf(db);
+    // A book from a newer Pelikon may hold what this one would not keep: it is left as it is.
+    if (found > current)
+        throw BookError(QStringLiteral("Файл %1 записан более новой версией Pelikon (версия книги "
+                                       "%2, эта программа знает версии до %3). Книга не изменена; "
+                                       "откройте её в новой версии программы.")
+                            .arg(file)
+                            .arg(found)
+                            .arg(current));
+    if (found == current) return;
+    // Every step or none: a book is never left between two versions.
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    try {
+        for (int version = found; version < current; ++version)
+            for (const QString& statement : schemaUpgrades()[std::size_t(version)])
+                run(db, statement);
+        // The version is a number of this program's own, never outside input.
+        run(db, QStringLiteral("PRAGMA user_version = %1").arg(current));
+        if (!db.commit()) throw BookError(engineText(db.lastError()));
+    } catch (const BookError& error) {
+        db.rollback();
+        throw BookError(
+            QStringLiteral("Не удалось обновить книгу контактов %1: %2").arg(file, error.text()));
+    }
+    qCInfo(lcContacts) << "book upgraded from schema" << found << "to" << current;
+}
+
+void createBookTables(QSqlDatabase& db) {
+    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    // tel has no default: a group is inserted without one and must read as Null. AUTOINCREMENT
+    // keeps ids from ever being 0 or reused, so a stale kod never lands on a newer row.
+    run(db, QStringLiteral("CREATE TABLE kontakt (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " kod INTEGER NOT NULL DEFAULT 0,"
+                           " name TEXT CHECK(length(name) <= 255),"
+                           " tel TEXT CHECK(length(tel) <= 255))"));
+    run(db, QStringLiteral("CREATE TABLE report (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " dates DATE NOT NULL DEFAULT (date('now','localtime')),"
+                           " times TIME NOT NULL DEFAULT (time('now','localtime')),"
+                           " komu TEXT CHECK(length(komu) <= 255),"
+                           " txt TEXT CHECK(length(txt) <= 255))"));
+    run(db, QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (0, ?)"), {kGeneralGroup});
+    if (!db.commit()) throw BookError(engineText(db.lastError()));
+}
+
+}  // namespace pelikon
