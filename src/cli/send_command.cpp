@@ -11,6 +11,7 @@
 #include "gateway/core/sender_list.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
+#include "messaging/core/send_now.h"
 #include "messaging/core/send_operation.h"
 #include "messaging/core/send_time.h"
 
@@ -88,9 +89,7 @@ QString typedText(Run& run) {
 }
 
 QString outcomeText(const SendOutcome& outcome) {
-    return outcome.message.isEmpty()
-               ? QStringLiteral("Шлюз ответил непонятно: отправка не подтверждена.")
-               : outcome.message;
+    return stopReason(outcome);
 }
 
 // A text with "{имя}": one request per recipient, one after another, each recorded as it is
@@ -102,8 +101,9 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
 
     Session& session = run.session();
     const int balance = session.signIn();
-    const PersonalPlan plan = planPersonalSend(
-        {recipients, typed, translit, session.login(), session.password(), chosenSender(run)});
+    const SendOrder order{recipients,       typed, translit, session.login(), session.password(),
+                          chosenSender(run)};
+    const PersonalPlan plan = planPersonalSend(order);
     if (!plan.problem.isEmpty()) throw Failure{kBadInput, plan.problem};
     const std::vector<SendPlan>& parts = plan.parts;
     const int total = int(parts.size());
@@ -160,25 +160,15 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
                      QString::number(after))))
         throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
 
-    int unrecorded = 0;
-    QString recordProblem;
-    const EachSendResult result =
-        sendEach(session.gateway(), session.gatewayAddress(), parts,
-                 {{},
-                  [&](int i) {
-                      try {
-                          recordSent(session.book(), parts[std::size_t(i)]);
-                      } catch (const Error& error) {
-                          ++unrecorded;
-                          recordProblem = error.text();
-                      }
-                  },
-                  {}});
-    if (unrecorded > 0)
-        report(QStringLiteral("Сообщения поставлены в очередь на отправку, но %1 из них не "
-                              "записаны в историю сообщений: %2")
-                   .arg(unrecorded)
-                   .arg(recordProblem));
+    // Each request marked on its way in the book before it leaves, and recorded with its
+    // history row once accepted, as the window sends.
+    const SendNowResult sent =
+        sendNow(session.book(), session.gateway(), session.gatewayAddress(), order, parts);
+    const EachSendResult& result = sent.run;
+    if (!sent.unrecorded.isEmpty())
+        report(QStringLiteral("Сообщения поставлены в очередь на отправку, но не все записаны в "
+                              "историю сообщений: %1")
+                   .arg(sent.unrecorded));
     document.insert(QStringLiteral("sent"), result.sent);
 
     if (result.stopped) {
@@ -228,8 +218,9 @@ int sendCommand(Run& run) {
 
     Session& session = run.session();
     const int balance = session.signIn();
-    const SendPlan plan = planSend(
-        {recipients, typed, translit, session.login(), session.password(), chosenSender(run)});
+    const SendOrder order{recipients,       typed, translit, session.login(), session.password(),
+                          chosenSender(run)};
+    const SendPlan plan = planSend(order);
     if (plan.text.isEmpty()) throw Failure{kBadInput, QStringLiteral("Текст сообщения пуст.")};
     try {
         // A letter Windows-1251 cannot carry is found now, before anything is asked or sent.
@@ -270,17 +261,13 @@ int sendCommand(Run& run) {
                 .arg(QString::number(plan.smsTotal), recipients.caption, QString::number(after))))
         throw Failure{kFailed, QStringLiteral("Отправка отменена.")};
 
-    const SendOutcome outcome =
-        submitSend(session.gateway(), session.gatewayAddress(), plan.request);
-    if (outcome.kind == SendOutcome::Queued) {
-        try {
-            recordSent(session.book(), plan);
-        } catch (const Error& error) {
-            report(QStringLiteral("Сообщения поставлены в очередь на отправку, но не записаны в "
-                                  "историю сообщений: ") +
-                   error.text());
-        }
-    }
+    const SendNowResult sent =
+        sendNow(session.book(), session.gateway(), session.gatewayAddress(), order, {plan});
+    const SendOutcome outcome = sent.outcome();
+    if (!sent.unrecorded.isEmpty())
+        report(QStringLiteral("Сообщения поставлены в очередь на отправку, но не записаны в "
+                              "историю сообщений: ") +
+               sent.unrecorded);
     const int status = sendStatus(outcome.kind);
     if (status != kDone) throw Failure{status, outcomeText(outcome)};
     // The balance as the gateway now counts it, as the windows show it after a send.

@@ -38,6 +38,9 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
                         " caption TEXT NOT NULL, numbers TEXT NOT NULL, message TEXT NOT NULL,"
                         " sms_count INTEGER NOT NULL, state TEXT NOT NULL)"),
          QStringLiteral("CREATE INDEX outbox_parts_entry ON outbox_parts (entry, seq)")},
+        // 3: a send made now goes through the outbox too, marked on its way before it leaves;
+        // such a message is never resumed by itself after a crash, only by the user.
+        {QStringLiteral("ALTER TABLE outbox ADD COLUMN immediate INTEGER NOT NULL DEFAULT 0")},
     };
     return upgrades;
 }

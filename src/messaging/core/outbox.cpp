@@ -32,7 +32,8 @@ OutboxState stateNamed(const QString& name) {
 }
 
 // A null QString is bound as NULL, which the NOT NULL columns refuse: a message to one typed
-// number (no name) or from an account without sender names could not be put off.
+// number (no name), from an account without sender names, or to an empty group (which the
+// designed send still hands to the gateway) could not be kept.
 QString textOrEmpty(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
@@ -112,7 +113,8 @@ void insertParts(QSqlDatabase& db, int entryId, const std::vector<OutboxPart>& p
         run(db,
             QStringLiteral("INSERT INTO outbox_parts (entry, seq, caption, numbers, message,"
                            " sms_count, state) VALUES (?, ?, ?, ?, ?, ?, 'waiting')"),
-            {entryId, seq++, part.caption, part.numbers, part.message, part.smsCount});
+            {entryId, seq++, textOrEmpty(part.caption), textOrEmpty(part.numbers),
+             textOrEmpty(part.message), part.smsCount});
 }
 
 }  // namespace
@@ -126,23 +128,50 @@ bool OutboxEntry::anySent() const {
 Outbox::Outbox(ContactBook& book) : book_(book) {}
 
 int Outbox::add(const OutboxEntry& entry) {
+    return insert(entry, false);
+}
+
+int Outbox::addImmediate(const OutboxEntry& entry) {
+    return insert(entry, true);
+}
+
+int Outbox::insert(const OutboxEntry& entry, bool immediate) {
     if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
     QSqlDatabase db = book_.file().connection();
     int id = 0;
     inTransaction(db, [&] {
-        id = run(db,
-                 QStringLiteral("INSERT INTO outbox (due, due_utc, caption, grp, numbers, names,"
-                                " typed, translit, sender, sms_total, state)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'waiting')"),
-                 {outboxDueText(entry.due), entry.due.toMSecsSinceEpoch(), entry.caption,
-                  int(entry.group), entry.numbers.join(u',') + u',', joinNames(entry.names),
-                  entry.typed, int(entry.translit), textOrEmpty(entry.sender), entry.smsTotal})
-                 .toInt();
+        id =
+            run(db,
+                QStringLiteral("INSERT INTO outbox (due, due_utc, caption, grp, numbers, names,"
+                               " typed, translit, sender, sms_total, state, immediate)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {outboxDueText(entry.due), entry.due.toMSecsSinceEpoch(),
+                 textOrEmpty(entry.caption), int(entry.group), entry.numbers.join(u',') + u',',
+                 joinNames(entry.names), textOrEmpty(entry.typed), int(entry.translit),
+                 textOrEmpty(entry.sender), entry.smsTotal,
+                 immediate ? QStringLiteral("sending") : QStringLiteral("waiting"), int(immediate)})
+                .toInt();
         insertParts(db, id, entry.parts);
     });
     qCDebug(lcMessaging) << "outbox: message" << id << "added with" << entry.parts.size()
-                         << "requests";
+                         << "requests" << (immediate ? "to send now" : "");
     return id;
+}
+
+void Outbox::endImmediate(int id) {
+    QSqlDatabase db = book_.file().connection();
+    inTransaction(db, [&] {
+        // The run is over: a request still marked was refused, and never left.
+        run(db,
+            QStringLiteral("UPDATE outbox_parts SET state = 'waiting'"
+                           " WHERE entry = ? AND state = 'sending'"),
+            {id});
+        if (changedRows(db,
+                        QStringLiteral("DELETE FROM outbox WHERE id = ? AND immediate = 1"
+                                       " AND state NOT IN ('sent', 'unknown')"),
+                        {id}) == 1)
+            run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {id});
+    });
 }
 
 std::vector<OutboxEntry> Outbox::entries(bool withSent) const {
@@ -316,17 +345,22 @@ std::vector<int> Outbox::recoverInterrupted() {
         query.finish();
         run(db,
             QStringLiteral("UPDATE outbox_parts SET state = 'unknown' WHERE state = 'sending'"));
-        // A message between two of its requests (the last accepted, the next not yet marked)
-        // lost nothing: it waits again. One with a request on its way cannot know.
+        // One with a request on its way cannot know. A scheduled message between two of its
+        // requests (the last accepted, the next not yet marked) lost nothing: it waits again.
+        // One the user sent now is not resumed behind their back: it waits for them.
         run(db,
-            QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
-                           " outbox_parts WHERE entry = outbox.id AND state = 'unknown')"
-                           " THEN 'unknown' ELSE 'waiting' END, reason = CASE WHEN EXISTS"
-                           " (SELECT 1 FROM outbox_parts WHERE entry = outbox.id AND"
-                           " state = 'unknown') THEN ? ELSE reason END WHERE state = 'sending'"),
+            QStringLiteral("UPDATE outbox SET state = 'unknown', reason = ? WHERE state ="
+                           " 'sending' AND EXISTS (SELECT 1 FROM outbox_parts WHERE"
+                           " entry = outbox.id AND state = 'unknown')"),
             {QStringLiteral(
                 "Программа завершилась во время отправки: неизвестно, принял ли "
                 "шлюз сообщение. Проверьте баланс и решите, отправлять ли его снова.")});
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = 'refused', reason = ?"
+                           " WHERE state = 'sending' AND immediate = 1"),
+            {QStringLiteral("Программа завершилась во время отправки, и остальные сообщения не "
+                            "отправлены. Решите, отправлять ли их.")});
+        run(db, QStringLiteral("UPDATE outbox SET state = 'waiting' WHERE state = 'sending'"));
     });
     if (!ids.empty()) qCInfo(lcMessaging) << "outbox:" << ids.size() << "interrupted messages";
     return ids;

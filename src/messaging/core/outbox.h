@@ -60,6 +60,14 @@ class Outbox {
 
     // Adds a message (state Waiting, its parts Waiting) and returns its id.
     int add(const OutboxEntry& entry);
+    // Adds a message that leaves now (sendNow): it is Sending from the start, so no runner takes
+    // it, and is never resumed by itself should the program stop between two of its requests.
+    int addImmediate(const OutboxEntry& entry);
+    // Settles such a message once its run is over and nothing of it is on its way: one sent
+    // whole stays as the record of what went; one with a request whose outcome is unknown
+    // waits for the user; anything else (refused, cancelled, stopped part way, as the user was
+    // told then) is removed: the history keeps what went.
+    void endImmediate(int id);
     // The messages not yet sent (or every one with `withSent`), by time.
     std::vector<OutboxEntry> entries(bool withSent = false) const;
     std::optional<OutboxEntry> entry(int id) const;
@@ -89,12 +97,15 @@ class Outbox {
     // The reply was lost: the request may have been acted on.
     void partUnknown(int entryId, int partId, const QString& reason);
 
-    // At start-up, before anything is sent: requests found on their way were cut off by the end
-    // of the program, so their outcome is unknown; a message caught between two of its requests
-    // waits again. Returns the messages whose outcome is now unknown.
+    // Once no sender is at work: requests found on their way were cut off by the end of their
+    // program, so their outcome is unknown; a scheduled message caught between two of its
+    // requests waits again, one sent now waits for the user. Returns the messages whose outcome
+    // is now unknown.
     std::vector<int> recoverInterrupted();
 
   private:
+    int insert(const OutboxEntry& entry, bool immediate);
+
     ContactBook& book_;
 };
 

@@ -18,49 +18,63 @@
 namespace pelikon {
 
 #ifdef Q_OS_UNIX
-struct OutboxLease::Private {
+struct LockBesideBook::Private {
     QString file;
     int fd = -1;
+
+    bool lock(int operation) {
+        if (fd >= 0) return true;
+        const QByteArray name = QFile::encodeName(file);
+        const int opened = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (opened < 0) {
+            qCWarning(lcMessaging) << "lock file not opened:" << std::strerror(errno);
+            return false;
+        }
+        int result = 0;
+        do {
+            result = ::flock(opened, operation);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            if (errno != EWOULDBLOCK)
+                qCWarning(lcMessaging) << "lock not taken:" << std::strerror(errno);
+            ::close(opened);
+            return false;
+        }
+        fd = opened;
+        return true;
+    }
 };
 
-bool OutboxLease::tryTake() {
-    if (d->fd >= 0) return true;
-    const QByteArray name = QFile::encodeName(d->file);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        qCWarning(lcMessaging) << "outbox lease file not opened:" << std::strerror(errno);
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK)
-            qCWarning(lcMessaging) << "outbox lease not taken:" << std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    d->fd = fd;
-    return true;
+bool LockBesideBook::tryExclusive() {
+    return d->lock(LOCK_EX | LOCK_NB);
 }
 
-void OutboxLease::release() {
+bool LockBesideBook::shared() {
+    return d->lock(LOCK_SH);
+}
+
+void LockBesideBook::release() {
     if (d->fd < 0) return;
-    // The file stays: removing it could let a sender lock the old file while another makes a
-    // new one, and both would send.
+    // The file stays: removing it could let one program lock the old file while another makes
+    // a new one, and both would go on.
     ::flock(d->fd, LOCK_UN);
     ::close(d->fd);
     d->fd = -1;
 }
 
-bool OutboxLease::held() const {
+bool LockBesideBook::held() const {
     return d->fd >= 0;
 }
 #else
 // Elsewhere a lock file that names its process; one whose process has gone counts as free.
-struct OutboxLease::Private {
+// It has no shared mode: there a send made now is not guarded against another program's
+// recovery, which relies on the outbox's lease alone.
+struct LockBesideBook::Private {
     QString file;
     std::unique_ptr<QLockFile> lock;
 };
 
-bool OutboxLease::tryTake() {
+bool LockBesideBook::tryExclusive() {
     if (d->lock) return true;
     auto lock = std::make_unique<QLockFile>(d->file);
     lock->setStaleLockTime(0);
@@ -69,25 +83,26 @@ bool OutboxLease::tryTake() {
     return true;
 }
 
-void OutboxLease::release() {
+bool LockBesideBook::shared() {
+    return false;
+}
+
+void LockBesideBook::release() {
     d->lock.reset();
 }
 
-bool OutboxLease::held() const {
+bool LockBesideBook::held() const {
     return d->lock != nullptr;
 }
 #endif
 
-OutboxLease::OutboxLease(const QString& bookPath) : d(std::make_unique<Private>()) {
-    d->file = fileFor(bookPath);
+LockBesideBook::LockBesideBook(const QString& bookPath, const QString& suffix)
+    : d(std::make_unique<Private>()) {
+    d->file = bookPath + suffix;
 }
 
-OutboxLease::~OutboxLease() {
+LockBesideBook::~LockBesideBook() {
     release();
-}
-
-QString OutboxLease::fileFor(const QString& bookPath) {
-    return bookPath + QStringLiteral(".sender");
 }
 
 }  // namespace pelikon

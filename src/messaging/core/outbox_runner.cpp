@@ -8,6 +8,7 @@
 #include "messaging/core/outbox_lease.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_now.h"
 #include "messaging/core/send_time.h"
 
 namespace pelikon {
@@ -39,6 +40,10 @@ std::optional<std::vector<int>> OutboxRunner::recover() {
 }
 
 std::vector<int> OutboxRunner::recoverHeld() {
+    // A send made now, by a window or a command, may be waiting for its reply: what is marked
+    // on its way is settled once nothing is.
+    const NothingOnItsWay quiet(book_.path());
+    if (!quiet.held()) return {};
     std::vector<int> ids = Outbox(book_).recoverInterrupted();
     if (!ids.empty()) {
         Q_EMIT changed();
@@ -102,6 +107,7 @@ void OutboxRunner::send(int id) {
     for (const PendingPart& part : pending) plans.push_back(part.plan);
 
     qCInfo(lcMessaging) << "sending message" << id << "in" << plans.size() << "requests";
+    const OnItsWay sending(book_.path());
     EachSendResult result;
     try {
         result = sendEach(client_, account.gateway, plans,
@@ -128,13 +134,10 @@ void OutboxRunner::send(int id) {
     if (result.stopped) {
         outcome = *result.stopped;
         const int partId = pending[std::size_t(result.sent)].partId;
-        const QString reason =
-            outcome.message.isEmpty()
-                ? QStringLiteral("Шлюз ответил непонятно: неизвестно, принял ли он сообщение.")
-                : outcome.message;
+        const QString reason = stopReason(outcome);
         // A reply the program does not know says nothing of what the gateway did: it may have
         // taken the messages, so they are not sent again without the user's warning.
-        if (outcome.kind == SendOutcome::MaybeQueued || outcome.kind == SendOutcome::Unrecognised) {
+        if (outcomeUnknown(outcome)) {
             outbox.partUnknown(id, partId, reason);
         } else if (outcome.kind == SendOutcome::Overloaded &&
                    std::size_t(entry->retries) < pauses_.size()) {

@@ -38,17 +38,6 @@ ScheduledMessage scheduleMessage(const SendOrder& order, const QDateTime& due) {
     const PersonalTextCheck check = checkPersonalText(order.typed);
     if (!check.problem.isEmpty()) return {std::nullopt, check.problem};
 
-    OutboxEntry entry;
-    entry.due = due;
-    entry.caption = order.recipients.caption;
-    entry.group = order.recipients.group;
-    for (const Recipient& person : order.recipients.people) {
-        entry.numbers << person.number;
-        entry.names << person.name;
-    }
-    entry.typed = order.typed;
-    entry.translit = order.translit;
-    entry.sender = order.sender;
     std::vector<SendPlan> plans;
     if (check.personal) {
         PersonalPlan personal = planPersonalSend(order);
@@ -64,10 +53,28 @@ ScheduledMessage scheduleMessage(const SendOrder& order, const QDateTime& due) {
         } catch (const Error& error) {
             return {std::nullopt, error.text()};
         }
+    }
+    return {outboxMessage(order, plans, due), {}};
+}
+
+OutboxEntry outboxMessage(const SendOrder& order, const std::vector<SendPlan>& plans,
+                          const QDateTime& due) {
+    OutboxEntry entry;
+    entry.due = due;
+    entry.caption = order.recipients.caption;
+    entry.group = order.recipients.group;
+    for (const Recipient& person : order.recipients.people) {
+        entry.numbers << person.number;
+        entry.names << person.name;
+    }
+    entry.typed = order.typed;
+    entry.translit = order.translit;
+    entry.sender = order.sender;
+    for (const SendPlan& plan : plans) {
         entry.parts.push_back(partOf(plan));
         entry.smsTotal += plan.smsTotal;
     }
-    return {std::move(entry), {}};
+    return entry;
 }
 
 ScheduledMessage rescheduleMessage(const OutboxEntry& entry, const QString& typed, bool translit,

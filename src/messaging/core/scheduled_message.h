@@ -20,6 +20,11 @@ struct ScheduledMessage {
 };
 ScheduledMessage scheduleMessage(const SendOrder& order, const QDateTime& due);
 
+// The message of the outbox that carries `plans`, the requests worked out for `order`, due at
+// `due`: what scheduleMessage() keeps, and what a send made now writes before it leaves.
+OutboxEntry outboxMessage(const SendOrder& order, const std::vector<SendPlan>& plans,
+                          const QDateTime& due);
+
 // A message of the outbox with a new text, switch and time, for the same recipients.
 ScheduledMessage rescheduleMessage(const OutboxEntry& entry, const QString& typed, bool translit,
                                    const QDateTime& due);

@@ -22,15 +22,16 @@
 #include "base/values_in_effect.h"
 #include "base/wait_cursor.h"
 #include "contacts/core/contact_book.h"
-#include "messaging/core/outbox.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
 #include "messaging/core/message_lines.h"
 #include "messaging/core/message_metrics.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_now.h"
 #include "messaging/core/send_operation.h"
 #include "messaging/core/send_preview.h"
 #include "messaging/core/send_request.h"
@@ -401,17 +402,23 @@ void TForm5::Button1Click() {
 }
 
 void TForm5::send() {
-    const SendPlan plan = planSend({recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked(),
-                                    context_.signedInLogin ? context_.signedInLogin() : QString(),
-                                    objects_.values.password(),
-                                    Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()});
+    const SendOrder order{recipients_,
+                          RichEdit1->toPlainText(),
+                          CheckBox1->isChecked(),
+                          context_.signedInLogin ? context_.signedInLogin() : QString(),
+                          objects_.values.password(),
+                          Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+    const SendPlan plan = planSend(order);
     // The editor shows the text as it goes out, so the SMS panel counts exactly what is sent.
     setMessageText(QString());
     setMessageText(plan.text);
     QCoreApplication::processEvents();
 
-    const SendOutcome outcome =
-        submitSend(objects_.gateway, objects_.values.gatewayAddress(), plan.request);
+    // Marked on its way in the book before it leaves, recorded with its history row once
+    // accepted: a program stopped meanwhile leaves it in the outbox, never a silent charge.
+    const SendNowResult sent =
+        sendNow(objects_.book, objects_.gateway, objects_.values.gatewayAddress(), order, {plan});
+    const SendOutcome outcome = sent.outcome();
 
     panels_[2]->setText(QStringLiteral("Получение результата операции..."));
     QCoreApplication::processEvents();
@@ -422,18 +429,14 @@ void TForm5::send() {
     if (outcome.kind == SendOutcome::Queued) {
         // The messages are queued by now: a history that cannot be written, or only not shown,
         // is reported as exactly that, and the success is still told.
-        bool written = false;
-        try {
-            // The caption of the recipients shown now: a new preparation during the send has
-            // changed them.
-            SendPlan recorded = plan;
-            recorded.recipients.caption = recipients_.caption;
-            recordSent(objects_.book, recorded);
-            written = true;
-            objects_.book.reopenHistory();
-        } catch (const Error& error) {
-            showError(this, written ? historyNotShownText(error.text())
-                                    : historyNotWrittenText(error.text()));
+        if (!sent.unrecorded.isEmpty()) {
+            showError(this, historyNotWrittenText(sent.unrecorded));
+        } else {
+            try {
+                objects_.book.reopenHistory();
+            } catch (const Error& error) {
+                showError(this, historyNotShownText(error.text()));
+            }
         }
         showInformation(this, outcome.message);
         QDialog::done(QDialog::Accepted);
@@ -463,10 +466,13 @@ void TForm5::sendPersonal(const PersonalTextCheck& check) {
         showWarning(this, check.problem);
         return;
     }
-    const PersonalPlan plan = planPersonalSend(
-        {recipients_, RichEdit1->toPlainText(), CheckBox1->isChecked(),
-         context_.signedInLogin ? context_.signedInLogin() : QString(), objects_.values.password(),
-         Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()});
+    const SendOrder order{recipients_,
+                          RichEdit1->toPlainText(),
+                          CheckBox1->isChecked(),
+                          context_.signedInLogin ? context_.signedInLogin() : QString(),
+                          objects_.values.password(),
+                          Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+    const PersonalPlan plan = planPersonalSend(order);
     if (!plan.problem.isEmpty()) {
         showWarning(this, plan.problem);
         return;
@@ -489,10 +495,10 @@ void TForm5::sendPersonal(const PersonalTextCheck& check) {
         return;
     }
     if (!askYesNo(this, personalSendQuestion(plan))) return;
-    runPersonal(plan);
+    runPersonal(order, plan);
 }
 
-void TForm5::runPersonal(const PersonalPlan& plan) {
+void TForm5::runPersonal(const SendOrder& order, const PersonalPlan& plan) {
     const int total = int(plan.parts.size());
     EachSendResult result;
     QString unwritten;  // why a queued message's history row was not written, the first time
@@ -513,15 +519,7 @@ void TForm5::runPersonal(const PersonalPlan& plan) {
                 panels_[2]->setText(
                     QStringLiteral("Отправка %1 из %2...").arg(index + 1).arg(total));
             },
-            [this, &plan, &unwritten](int index) {
-                // The message is queued: a row that cannot be written stops nothing, and is
-                // told once the run is over.
-                try {
-                    recordSent(objects_.book, plan.parts[std::size_t(index)]);
-                } catch (const Error& error) {
-                    if (unwritten.isEmpty()) unwritten = error.text();
-                }
-            },
+            {},
             [&progress](int done, int all) {
                 if (progress.wasCanceled()) return false;
                 progress.setValue(done);
@@ -531,7 +529,13 @@ void TForm5::runPersonal(const PersonalPlan& plan) {
                 return !progress.wasCanceled();
             },
         };
-        result = sendEach(objects_.gateway, objects_.values.gatewayAddress(), plan.parts, hooks);
+        // Each request marked on its way before it leaves and recorded with its history row
+        // once accepted; a row that cannot be written stops nothing, and is told at the end.
+        const SendNowResult sent =
+            sendNow(objects_.book, objects_.gateway, objects_.values.gatewayAddress(), order,
+                    plan.parts, hooks);
+        result = sent.run;
+        unwritten = sent.unrecorded;
         progress.hide();
 
         panels_[2]->setText(QStringLiteral("Получение результата операции..."));

@@ -20,6 +20,7 @@ namespace pelikon {
 class MessageEditor;
 struct PersonalPlan;
 struct PersonalTextCheck;
+struct SendOrder;
 
 // "Отправка SMS": the message is written here and sent to one contact or to every contact of a
 // group in one gateway request. Created once, shown without modality by the main window's send
@@ -57,7 +58,7 @@ class TForm5 : public QDialog {
     // A text with name placeholders: checked, planned, confirmed, then sent one request per
     // recipient with a progress window that can stop it.
     void sendPersonal(const PersonalTextCheck& check);
-    void runPersonal(const PersonalPlan& plan);
+    void runPersonal(const SendOrder& order, const PersonalPlan& plan);
     void signInAgain();
     // "Шаблоны": rebuilt from the book each time it opens.
     void fillTemplatesMenu();
