@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Kills real Pelikon processes with SIGKILL at random moments while they write (a send's history
-# row, a 10,000-row import, a group deletion, the outbox's sending, the settings file) and checks
-# the book or the settings after every kill. Prints per writer "N/N kills: book ok" or where it
+# Kills real Pelikon processes with SIGKILL at random moments while they write (a send made now,
+# a 10,000-row import, a group deletion, the outbox's sending, several programs on one book at
+# once, the settings file) and checks the book or the settings after every kill. Prints per writer "N/N kills: book ok" or where it
 # failed, with the seed that replays it (PELIKON_CRASH_SEED=...).
 #   scripts/crash-trials.sh [N]     N kills per writer, 100 unless given
 # Builds the trials with the CMake preset "default", or in PELIKON_BUILD_DIR when set (a build
