@@ -135,6 +135,35 @@ TEST_F(ContactHistory, ReopeningShowsNewRowsOnTopAndEveryRowCanBeReached) {
     EXPECT_EQ(cell(0, 2).toString(), QStringLiteral("новая"));
 }
 
+// The history window shows a long history a batch at a time and stays open for the whole run;
+// meanwhile a script writes to the book. The program's own next write must still go in: a
+// read left open over the history would fail it at once ("database is locked").
+TEST_F(ContactHistory, AnOpenHistoryNeverStopsTheProgramsWritesAfterAnotherProgramWrote) {
+    book.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                " WHERE i < 1000) INSERT INTO report (komu, txt)"
+                                " SELECT 'Клиент ' || i, 'текст' FROM n"),
+                 {});
+    book.reopenHistory();
+    ASSERT_TRUE(history().canFetchMore({}));
+    ASSERT_LT(history().rowCount(), 1000);
+
+    {
+        ContactBook script;
+        script.open(path);
+        script.appendHistory(QStringLiteral("Скрипт"), QStringLiteral("рассылка"));
+    }
+    EXPECT_NO_THROW(book.addGroup(QStringLiteral("После скрипта")));
+    EXPECT_NO_THROW(record(QStringLiteral("Окно"), QStringLiteral("ответ")));
+
+    fetchAll();
+    EXPECT_EQ(history().rowCount(), 1000);  // as read when opened
+    book.reopenHistory();
+    fetchAll();
+    EXPECT_EQ(history().rowCount(), 1002);
+    EXPECT_EQ(cell(0, 2).toString(), QStringLiteral("Окно"));
+    EXPECT_EQ(cell(1001, 2).toString(), QStringLiteral("Клиент 1"));
+}
+
 TEST_F(ContactHistory, ASentMessageIsKeptCutToTheHistorysWidths) {
     struct Case {
         const char* what;

@@ -71,9 +71,11 @@ void upgradeBookSchema(QSqlDatabase& db, const QString& file) {
                             .arg(current));
     if (found == current) return;
     // Every step or none: a book is never left between two versions.
-    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    beginWrite(db);
     try {
-        for (int version = found; version < current; ++version)
+        // Another program may have upgraded the book while this one waited for the lock.
+        const int now = schemaVersionOf(db);
+        for (int version = now; version < current; ++version)
             for (const QString& statement : schemaUpgrades()[std::size_t(version)])
                 run(db, statement);
         // The version is a number of this program's own, never outside input.
@@ -88,7 +90,7 @@ void upgradeBookSchema(QSqlDatabase& db, const QString& file) {
 }
 
 void createBookTables(QSqlDatabase& db) {
-    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    beginWrite(db);
     // tel has no default: a group is inserted without one and must read as Null. AUTOINCREMENT
     // keeps ids from ever being 0 or reused, so a stale kod never lands on a newer row.
     run(db, QStringLiteral("CREATE TABLE kontakt (id INTEGER PRIMARY KEY AUTOINCREMENT,"

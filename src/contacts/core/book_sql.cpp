@@ -50,8 +50,12 @@ void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString
     run(db, kInsertHistoryRow, historyRowValues(recipients, text));
 }
 
+void beginWrite(QSqlDatabase& db) {
+    run(db, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body) {
-    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    beginWrite(db);
     try {
         body();
         if (!db.commit()) throw BookError(engineText(db.lastError()));

@@ -34,8 +34,14 @@ inline const QString kInsertHistoryRow =
     QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)");
 QVariantList historyRowValues(const QString& recipients, const QString& text);
 
-// Runs `body` in one transaction: committed when it returns, rolled back when it throws (the
-// exception goes on). Engine failures raise BookError.
+// Begins a transaction that will write, taking the book's write lock at once (BEGIN IMMEDIATE),
+// waiting while another program holds it. A transaction begun as a reader and turned writer
+// later fails at once, whatever the wait, should another program have written meanwhile
+// ("database is locked"): several programs write to one book.
+void beginWrite(QSqlDatabase& db);
+
+// Runs `body` in one write transaction (beginWrite): committed when it returns, rolled back
+// when it throws (the exception goes on). Engine failures raise BookError.
 void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
 
 // While it lives, every commit of `db` waits until it is on the disk, power cut included; the

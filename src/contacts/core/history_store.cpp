@@ -1,28 +1,78 @@
 #include "contacts/core/history_store.h"
 
+#include <QAbstractTableModel>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/book_file.h"
 #include "contacts/core/book_sql.h"
+#include "contacts/core/contacts_log.h"
 #include "contacts/core/history_time.h"
 
 namespace pelikon {
 namespace {
 
+// How many rows `Report` reads at a time, as the grid scrolls to them.
+constexpr int kBatch = 256;
+
 // `Report`: the history newest first, with the date as a date and the time as the system
 // writes a long time, without a zone. The stored values are ISO text, which is what SQLite's
-// defaults produce.
-class HistoryModel : public QSqlQueryModel {
+// defaults produce. Rows are read a batch at a time, each batch by a query of its own that is
+// finished at once: a statement left open (as QSqlQueryModel leaves one over a long history)
+// would hold a read snapshot of the book for as long as the window lives, and once another
+// program (a script, cron) had written, every write of this program would fail at once with
+// "database is locked".
+class HistoryModel : public QAbstractTableModel {
   public:
-    using QSqlQueryModel::QSqlQueryModel;
+    explicit HistoryModel(BookFile& file) : file_(file) {}
+
+    void reload() {
+        beginResetModel();
+        rows_.clear();
+        more_ = true;
+        try {
+            readBatch();
+        } catch (...) {
+            more_ = false;
+            endResetModel();
+            throw;
+        }
+        endResetModel();
+    }
+    void clear() {
+        beginResetModel();
+        rows_.clear();
+        more_ = false;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 4;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && more_;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (parent.isValid() || !more_) return;
+        // Asked by the view as it scrolls: no exception may reach the event loop.
+        try {
+            readBatch();
+        } catch (const BookError& error) {
+            more_ = false;
+            qCWarning(lcContacts).noquote() << "history not read further:" << error.text();
+        }
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        const QVariant value = QSqlQueryModel::data(index, role);
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= 4) return {};
+        if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+        const QVariant value = rows_[std::size_t(index.row())].cells[index.column()];
         if (role != Qt::DisplayRole || value.isNull()) return value;
         if (index.column() == 0) {
             const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
@@ -40,14 +90,51 @@ class HistoryModel : public QSqlQueryModel {
                                          QStringLiteral("Телефон"), QStringLiteral("SMS")};
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
             return titles[section];
-        return QSqlQueryModel::headerData(section, orientation, role);
+        return QAbstractTableModel::headerData(section, orientation, role);
     }
+
+  private:
+    struct Row {
+        qint64 id = 0;
+        QVariant cells[4];  // dates, times, komu, txt as stored
+    };
+
+    // The next rows, older than those read so far.
+    void readBatch() {
+        QSqlQuery query(file_.connection());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT id, dates, times, komu, txt FROM report"
+                                          " WHERE ? IS NULL OR id < ? ORDER BY id DESC LIMIT ?")))
+            throw BookError(engineText(query.lastError()));
+        const QVariant after =
+            rows_.empty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(rows_.back().id);
+        query.addBindValue(after);
+        query.addBindValue(after);
+        query.addBindValue(kBatch);
+        if (!query.exec()) throw BookError(engineText(query.lastError()));
+        std::vector<Row> batch;
+        while (query.next())
+            batch.push_back({query.value(0).toLongLong(),
+                             {query.value(1), query.value(2), query.value(3), query.value(4)}});
+        if (query.lastError().isValid()) throw BookError(engineText(query.lastError()));
+        query.finish();
+        more_ = batch.size() == std::size_t(kBatch);
+        if (batch.empty()) return;
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(batch.size()) - 1);
+        rows_.insert(rows_.end(), batch.begin(), batch.end());
+        endInsertRows();
+    }
+
+    BookFile& file_;
+    std::vector<Row> rows_;
+    bool more_ = false;
 };
 
 }  // namespace
 
 struct HistoryStore::Private {
-    explicit Private(BookFile& file) : file(file) {}
+    explicit Private(BookFile& file) : file(file), model(file) {}
     BookFile& file;
     HistoryModel model;
     // A message per recipient is a history row each: the statement is prepared once per open.
@@ -63,19 +150,12 @@ QAbstractItemModel* HistoryStore::model() const {
 }
 
 void HistoryStore::reopen() {
-    QSqlQuery query(d->file.connection());
-    if (!query.prepare(
-            QStringLiteral("SELECT dates, times, komu, txt FROM report ORDER BY id DESC")) ||
-        !query.exec())
-        throw BookError(engineText(query.lastError()));
-    d->model.setQuery(std::move(query));
+    d->model.reload();
 }
 
 void HistoryStore::close() {
     d->insert.reset();  // before its connection goes
-    // QSqlQueryModel::clear() leaves a query made by the connection's driver, which dies with
-    // the connection; a query with no driver at all is safe to keep and to clear later.
-    d->model.setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
+    d->model.clear();
 }
 
 std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const {

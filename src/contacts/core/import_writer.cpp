@@ -36,7 +36,7 @@ int writeImport(QSqlDatabase& db, const ImportPlan& plan,
         return query;
     };
 
-    if (!db.transaction()) throw BookError(engineText(db.lastError()));
+    beginWrite(db);
     int written = 0;
     try {
         QHash<QString, int> created;
