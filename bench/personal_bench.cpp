@@ -1,11 +1,11 @@
 // A personal message to a group of 1,000 contacts, as the program sends it: planned from the
-// book, then one request per recipient through sendEach, each accepted one recorded as a history
-// row of a real book in a temporary folder. Beside it the floor of any such send: the same 1,000
+// book, then one request per recipient through sendNow, each marked on its way in a real book in
+// a temporary folder (waiting for the disk) before it leaves and recorded with its history row
+// once accepted. Beside it the floor of any such send: the same 1,000
 // request addresses, made beforehand, sent as bare requests on the same GatewayClient with
 // nothing read from or written to the book. The two take turns round by round against the
 // emulator inside the process, so both meet the same load. To tell the book's share from the
-// gateway's, recordSent is timed inside the personal rounds, and the same rows alone and
-// sendEach without them are timed beside.
+// gateway's, the history rows alone and sendEach without the book are timed beside.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,6 +21,7 @@
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
+#include "messaging/core/send_now.h"
 #include "summary_reporter.h"
 
 namespace {
@@ -45,7 +46,6 @@ struct Figures {
     std::vector<double> rows;        // 1,000 history rows alone
     std::vector<double> unrecorded;  // sendEach alone: the plan's requests, no history row
     double plan = 0;                 // the last round's planning
-    double recording = 0;            // summed over the personal rounds: recordSent alone
 };
 Figures figures;
 
@@ -74,10 +74,17 @@ Recipients groupRecipients() {
     return *recipients;
 }
 
-PersonalPlan plan() {
-    PersonalPlan planned =
-        planPersonalSend({groupRecipients(), kTyped, false, QString::fromLatin1(kLogin),
-                          QString::fromLatin1(kPassword), QStringLiteral("Pelikon")});
+SendOrder orderOfGroup() {
+    return {groupRecipients(),
+            kTyped,
+            false,
+            QString::fromLatin1(kLogin),
+            QString::fromLatin1(kPassword),
+            QStringLiteral("Pelikon")};
+}
+
+PersonalPlan plan(const SendOrder& order) {
+    PersonalPlan planned = planPersonalSend(order);
     if (!planned.problem.isEmpty() || planned.parts.size() != std::size_t(kRecipients))
         fail("the personal send could not be planned");
     return planned;
@@ -87,18 +94,14 @@ PersonalPlan plan() {
 double personalRound() {
     server->clearRecord();
     const auto start = Clock::now();
-    const PersonalPlan planned = plan();
+    const SendOrder order = orderOfGroup();
+    const PersonalPlan planned = plan(order);
     figures.plan = secondsSince(start);
-    const EachSendResult result = sendEach(*client, base, planned.parts,
-                                           {{},
-                                            [&](int i) {
-                                                const auto begin = Clock::now();
-                                                recordSent(*book, planned.parts[std::size_t(i)]);
-                                                figures.recording += secondsSince(begin);
-                                            },
-                                            {}});
+    // Through the outbox, as the program sends: each request marked on its way before it
+    // leaves, marked sent with its history row once accepted.
+    const SendNowResult result = sendNow(*book, *client, base, order, planned.parts);
     const double seconds = secondsSince(start);
-    if (result.sent != kRecipients) fail("a personal message was not accepted");
+    if (result.run.sent != kRecipients) fail("a personal message was not accepted");
     return seconds;
 }
 
@@ -130,7 +133,7 @@ double rowsRound(const PersonalPlan& planned) {
 }
 
 void BM_PersonalBesideFloor(benchmark::State& state) {
-    const PersonalPlan planned = plan();
+    const PersonalPlan planned = plan(orderOfGroup());
     std::vector<QByteArray> addresses;
     addresses.reserve(planned.parts.size());
     for (const SendPlan& part : planned.parts)
@@ -198,9 +201,6 @@ int main(int argc, char** argv) {
             "history, %.0f ms history rows alone\n",
             median(figures.personal) * 1e3, median(figures.plain) * 1e3,
             median(figures.unrecorded) * 1e3, median(figures.rows) * 1e3);
-        const double recording = figures.recording / double(figures.personal.size());
-        std::printf("history rows inside the personal rounds: %.0f ms a round, %.0f us a row\n",
-                    recording * 1e3, recording / kRecipients * 1e6);
         std::printf("personal send / bare requests ratio: %.2f (target <= 1.5)\n",
                     personal / plain);
     }

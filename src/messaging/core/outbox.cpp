@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <optional>
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/book_file.h"
@@ -138,6 +139,8 @@ int Outbox::addImmediate(const OutboxEntry& entry) {
 int Outbox::insert(const OutboxEntry& entry, bool immediate) {
     if (entry.parts.empty()) throw BookError(QStringLiteral("Сообщение без получателей."));
     QSqlDatabase db = book_.file().connection();
+    std::optional<FlushEachCommit> flushed;
+    if (immediate) flushed.emplace(db);
     int id = 0;
     inTransaction(db, [&] {
         id =
@@ -253,11 +256,12 @@ void Outbox::markOverdue(int id) {
         {id});
 }
 
-bool Outbox::beginPart(int entryId, int partId) {
+bool Outbox::beginPart(int entryId, int partId, bool waitForDisk) {
     QSqlDatabase db = book_.file().connection();
     struct NotBegun {};
     // The mark must outlive even a power cut: the request leaves right after it.
-    const FlushEachCommit flushed(db);
+    std::optional<FlushEachCommit> flushed;
+    if (waitForDisk) flushed.emplace(db);
     try {
         inTransaction(db, [&] {
             const bool begun =
@@ -296,7 +300,8 @@ void Outbox::partSent(int entryId, int partId) {
         insertHistoryRow(db, caption, message);
         run(db,
             QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
-                           " outbox_parts WHERE entry = outbox.id AND state <> 'sent')"
+                           " outbox_parts WHERE entry = outbox.id"
+                           " AND state IN ('waiting', 'sending', 'unknown'))"
                            " THEN 'sending' ELSE 'sent' END WHERE id = ?"),
             {entryId});
     });
@@ -358,8 +363,8 @@ std::vector<int> Outbox::recoverInterrupted() {
         run(db,
             QStringLiteral("UPDATE outbox SET state = 'refused', reason = ?"
                            " WHERE state = 'sending' AND immediate = 1"),
-            {QStringLiteral("Программа завершилась во время отправки, и остальные сообщения не "
-                            "отправлены. Решите, отправлять ли их.")});
+            {QStringLiteral("Программа завершилась во время отправки: не все сообщения "
+                            "отправлены. Проверьте баланс и решите, отправлять ли остальные.")});
         run(db, QStringLiteral("UPDATE outbox SET state = 'waiting' WHERE state = 'sending'"));
     });
     if (!ids.empty()) qCInfo(lcMessaging) << "outbox:" << ids.size() << "interrupted messages";

@@ -62,6 +62,7 @@ class Outbox {
     int add(const OutboxEntry& entry);
     // Adds a message that leaves now (sendNow): it is Sending from the start, so no runner takes
     // it, and is never resumed by itself should the program stop between two of its requests.
+    // Written waiting for the disk: after a power cut it is there for the user to see.
     int addImmediate(const OutboxEntry& entry);
     // Settles such a message once its run is over and nothing of it is on its way: one sent
     // whole stays as the record of what went; one with a request whose outcome is unknown
@@ -85,8 +86,11 @@ class Outbox {
     void markOverdue(int id);
 
     // The sending protocol. A request is marked Sending, committed, before it leaves; false when
-    // it no longer waits (cancelled, or taken by another sender).
-    bool beginPart(int entryId, int partId);
+    // it no longer waits (cancelled, or taken by another sender). The mark waits for the disk
+    // unless `waitForDisk` is false: a message sent now is never resumed by itself, so a mark a
+    // power cut took (a killed program loses none) cannot send it twice; it waited for the
+    // disk once, when it was written (addImmediate).
+    bool beginPart(int entryId, int partId, bool waitForDisk = true);
     // The request was accepted: marked sent with its history row in one transaction; the message
     // is Sent with its last request.
     void partSent(int entryId, int partId);

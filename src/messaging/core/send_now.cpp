@@ -40,7 +40,7 @@ SendNowResult sendNow(ContactBook& book, GatewayClient& client, const QString& b
     bool recorded = true;
     const EachSendHooks marked{
         [&](int i) {
-            if (!outbox.beginPart(id, partIds[std::size_t(i)]))
+            if (!outbox.beginPart(id, partIds[std::size_t(i)], false))
                 throw BookError(QStringLiteral("Сообщение уже отправляется."));
             if (hooks.beforeSend) hooks.beforeSend(i);
         },

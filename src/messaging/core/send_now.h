@@ -32,7 +32,7 @@ struct SendNowResult {
 // A send made now, from the send dialog or the command line: `plans` (one request for the
 // whole message, or one per recipient) worked out for `order`, through the outbox's own
 // protocol, as the outbox's runner sends. Before anything leaves, the message is written into
-// the outbox and each request is marked on its way (committed, waiting for the disk); an
+// the outbox (waiting for the disk) and each request is marked on its way (committed); an
 // accepted request is marked sent together with its history row. A program killed at any
 // moment thus never leaves a charged message without a trace: it is in the history, or waits
 // in "Запланированные сообщения" as "outcome unknown" for the user. A lost or unknown reply

@@ -401,13 +401,17 @@ void TForm5::Button1Click() {
     showForecast();
 }
 
+SendOrder TForm5::orderNow() const {
+    return {recipients_,
+            RichEdit1->toPlainText(),
+            CheckBox1->isChecked(),
+            context_.signedInLogin ? context_.signedInLogin() : QString(),
+            objects_.values.password(),
+            Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+}
+
 void TForm5::send() {
-    const SendOrder order{recipients_,
-                          RichEdit1->toPlainText(),
-                          CheckBox1->isChecked(),
-                          context_.signedInLogin ? context_.signedInLogin() : QString(),
-                          objects_.values.password(),
-                          Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+    const SendOrder order = orderNow();
     const SendPlan plan = planSend(order);
     // The editor shows the text as it goes out, so the SMS panel counts exactly what is sent.
     setMessageText(QString());
@@ -466,12 +470,7 @@ void TForm5::sendPersonal(const PersonalTextCheck& check) {
         showWarning(this, check.problem);
         return;
     }
-    const SendOrder order{recipients_,
-                          RichEdit1->toPlainText(),
-                          CheckBox1->isChecked(),
-                          context_.signedInLogin ? context_.signedInLogin() : QString(),
-                          objects_.values.password(),
-                          Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+    const SendOrder order = orderNow();
     const PersonalPlan plan = planPersonalSend(order);
     if (!plan.problem.isEmpty()) {
         showWarning(this, plan.problem);
@@ -676,12 +675,9 @@ void TForm5::showPreview() {
 
 void TForm5::sendLater() {
     guarded(this, [this] {
-        const SendOrder order{recipients_,
-                              RichEdit1->toPlainText(),
-                              CheckBox1->isChecked(),
-                              context_.signedInLogin ? context_.signedInLogin() : QString(),
-                              {},
-                              Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
+        // No password kept with a message put off: the one in effect at the hour is used.
+        SendOrder order = orderNow();
+        order.password.clear();
         // Planned once, before the time is asked: what could not go later is told first, and
         // the time changes nothing else of the message.
         ScheduledMessage message = scheduleMessage(order, defaultSendTime(context_.clock));

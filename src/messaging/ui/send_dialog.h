@@ -54,6 +54,8 @@ class TForm5 : public QDialog {
     void RichEdit1Change();
     // Replaces the editor's text as the program does: one change, whatever the limit.
     void setMessageText(const QString& text);
+    // What the dialog's controls ask to send, read once, as a value.
+    SendOrder orderNow() const;
     void send();
     // A text with name placeholders: checked, planned, confirmed, then sent one request per
     // recipient with a progress window that can stop it.
