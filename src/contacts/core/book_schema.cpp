@@ -40,9 +40,7 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
          QStringLiteral("CREATE INDEX outbox_parts_entry ON outbox_parts (entry, seq)")},
         // 3: a send made now goes through the outbox too, marked on its way before it leaves;
         // such a message is never resumed by itself after a crash, only by the user.
-        // A personal send of thousands of requests asks after each one whether any is left.
-        {QStringLiteral("ALTER TABLE outbox ADD COLUMN immediate INTEGER NOT NULL DEFAULT 0"),
-         QStringLiteral("CREATE INDEX outbox_parts_state ON outbox_parts (entry, state)")},
+        {QStringLiteral("ALTER TABLE outbox ADD COLUMN immediate INTEGER NOT NULL DEFAULT 0")},
     };
     return upgrades;
 }

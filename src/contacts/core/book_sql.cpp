@@ -1,6 +1,8 @@
 #include "contacts/core/book_sql.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -32,6 +34,58 @@ QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& par
 
 int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params) {
     return executed(db, statement, params).numRowsAffected();
+}
+
+struct PreparedStatements::Private {
+    const QSqlDriver* driver = nullptr;
+    QHash<QString, QSqlQuery> queries;
+};
+
+PreparedStatements::PreparedStatements() : d(std::make_unique<Private>()) {}
+
+PreparedStatements::~PreparedStatements() = default;
+
+QSqlQuery& PreparedStatements::prepared(QSqlDatabase& db, const QString& statement) {
+    if (db.driver() != d->driver) {
+        d->queries.clear();
+        d->driver = db.driver();
+    }
+    auto found = d->queries.find(statement);
+    if (found == d->queries.end()) {
+        QSqlQuery query(db);
+        if (!query.prepare(statement)) throw BookError(engineText(query.lastError()));
+        found = d->queries.insert(statement, query);
+    }
+    return *found;
+}
+
+int PreparedStatements::changedRows(QSqlDatabase& db, const QString& statement,
+                                    const QVariantList& params) {
+    QSqlQuery& query = prepared(db, statement);
+    for (int i = 0; i < params.size(); ++i) query.bindValue(i, params[i]);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
+}
+
+QSqlQuery& PreparedStatements::select(QSqlDatabase& db, const QString& statement,
+                                      const QVariantList& params) {
+    QSqlQuery& query = prepared(db, statement);
+    for (int i = 0; i < params.size(); ++i) query.bindValue(i, params[i]);
+    if (!query.exec()) throw BookError(engineText(query.lastError()));
+    return query;
+}
+
+void PreparedStatements::inTransaction(QSqlDatabase& db, const std::function<void()>& body) {
+    changedRows(db, QStringLiteral("BEGIN IMMEDIATE"), {});
+    try {
+        body();
+        changedRows(db, QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 QString cutAtCharacter(const QString& text, int limit) {

@@ -4,9 +4,11 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 
 namespace pelikon {
 
@@ -21,6 +23,27 @@ QString engineText(const QSqlError& error);
 QVariant run(QSqlDatabase& db, const QString& statement, const QVariantList& params = {});
 // The same, returning how many rows it changed.
 int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params = {});
+
+// Statements prepared once and run many times: a send of a thousand requests runs the same few
+// statements a thousand times, and preparing is most of their cost. Keep an object no longer
+// than the book stays open; a connection made anew meanwhile gets its statements anew.
+class PreparedStatements {
+  public:
+    PreparedStatements();
+    ~PreparedStatements();
+    // Runs `statement` (no rows returned) with `params`; returns the rows it changed.
+    int changedRows(QSqlDatabase& db, const QString& statement, const QVariantList& params);
+    // Runs a statement that returns rows: the query, its result not yet read. Finish it before
+    // the next write of the connection.
+    QSqlQuery& select(QSqlDatabase& db, const QString& statement, const QVariantList& params);
+    // inTransaction() with its own statements prepared once too.
+    void inTransaction(QSqlDatabase& db, const std::function<void()>& body);
+
+  private:
+    QSqlQuery& prepared(QSqlDatabase& db, const QString& statement);
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // At most `limit` UTF-16 units of `text`, never half a character: a surrogate pair that the
 // limit would split goes whole, or the engine would store a broken character (an emoji in a

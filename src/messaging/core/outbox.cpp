@@ -126,7 +126,10 @@ bool OutboxEntry::anySent() const {
     return false;
 }
 
-Outbox::Outbox(ContactBook& book) : book_(book) {}
+Outbox::Outbox(ContactBook& book)
+    : book_(book), statements_(std::make_unique<PreparedStatements>()) {}
+
+Outbox::~Outbox() = default;
 
 int Outbox::add(const OutboxEntry& entry) {
     return insert(entry, false);
@@ -161,6 +164,30 @@ int Outbox::insert(const OutboxEntry& entry, bool immediate) {
     return id;
 }
 
+bool Outbox::beginImmediatePart(int entryId, int partId) {
+    QSqlDatabase db = book_.file().connection();
+    return statements_->changedRows(db,
+                                    QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
+                                                   " WHERE id = ? AND entry = ? AND state ="
+                                                   " 'waiting'"),
+                                    {partId, entryId}) == 1;
+}
+
+void Outbox::immediatePartSent(int partId, const QString& caption, const QString& message,
+                               std::optional<int> next) {
+    QSqlDatabase db = book_.file().connection();
+    statements_->inTransaction(db, [&] {
+        statements_->changedRows(
+            db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
+        statements_->changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        if (next)
+            statements_->changedRows(db,
+                                     QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
+                                                    " WHERE id = ? AND state = 'waiting'"),
+                                     {*next});
+    });
+}
+
 void Outbox::endImmediate(int id) {
     QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
@@ -168,6 +195,11 @@ void Outbox::endImmediate(int id) {
         run(db,
             QStringLiteral("UPDATE outbox_parts SET state = 'waiting'"
                            " WHERE entry = ? AND state = 'sending'"),
+            {id});
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = 'sent' WHERE id = ? AND state = 'sending'"
+                           " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE entry = outbox.id"
+                           " AND state <> 'sent')"),
             {id});
         if (changedRows(db,
                         QStringLiteral("DELETE FROM outbox WHERE id = ? AND immediate = 1"
@@ -256,23 +288,24 @@ void Outbox::markOverdue(int id) {
         {id});
 }
 
-bool Outbox::beginPart(int entryId, int partId, bool waitForDisk) {
+bool Outbox::beginPart(int entryId, int partId) {
     QSqlDatabase db = book_.file().connection();
     struct NotBegun {};
     // The mark must outlive even a power cut: the request leaves right after it.
-    std::optional<FlushEachCommit> flushed;
-    if (waitForDisk) flushed.emplace(db);
+    const FlushEachCommit flushed(db);
     try {
         inTransaction(db, [&] {
             const bool begun =
-                changedRows(db,
-                            QStringLiteral("UPDATE outbox SET state = 'sending'"
-                                           " WHERE id = ? AND state IN ('waiting', 'sending')"),
-                            {entryId}) == 1 &&
-                changedRows(db,
-                            QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
-                                           " WHERE id = ? AND entry = ? AND state = 'waiting'"),
-                            {partId, entryId}) == 1;
+                statements_->changedRows(
+                    db,
+                    QStringLiteral("UPDATE outbox SET state = 'sending'"
+                                   " WHERE id = ? AND state IN ('waiting', 'sending')"),
+                    {entryId}) == 1 &&
+                statements_->changedRows(
+                    db,
+                    QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
+                                   " WHERE id = ? AND entry = ? AND state = 'waiting'"),
+                    {partId, entryId}) == 1;
             // Nothing of a refused claim may stay: the message is as it was.
             if (!begun) throw NotBegun{};
         });
@@ -285,20 +318,19 @@ bool Outbox::beginPart(int entryId, int partId, bool waitForDisk) {
 void Outbox::partSent(int entryId, int partId) {
     QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
-        QSqlQuery part(db);
-        if (!part.prepare(QStringLiteral(
-                "SELECT caption, message FROM outbox_parts WHERE id = ? AND entry = ?")))
-            throw BookError(engineText(part.lastError()));
-        part.addBindValue(partId);
-        part.addBindValue(entryId);
-        if (!part.exec()) throw BookError(engineText(part.lastError()));
+        QSqlQuery& part = statements_->select(
+            db,
+            QStringLiteral("SELECT caption, message FROM outbox_parts WHERE id = ? AND entry = ?"),
+            {partId, entryId});
         if (!part.next()) throw BookError(QStringLiteral("Запланированное сообщение удалено."));
         const QString caption = part.value(0).toString();
         const QString message = part.value(1).toString();
         part.finish();
-        run(db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        insertHistoryRow(db, caption, message);
-        run(db,
+        statements_->changedRows(
+            db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
+        statements_->changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        statements_->changedRows(
+            db,
             QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
                            " outbox_parts WHERE entry = outbox.id"
                            " AND state IN ('waiting', 'sending', 'unknown'))"
@@ -360,6 +392,11 @@ std::vector<int> Outbox::recoverInterrupted() {
             {QStringLiteral(
                 "Программа завершилась во время отправки: неизвестно, принял ли "
                 "шлюз сообщение. Проверьте баланс и решите, отправлять ли его снова.")});
+        // Every request of it accepted, and only its settling cut off.
+        run(db,
+            QStringLiteral("UPDATE outbox SET state = 'sent' WHERE state = 'sending' AND NOT EXISTS"
+                           " (SELECT 1 FROM outbox_parts WHERE entry = outbox.id"
+                           " AND state <> 'sent')"));
         run(db,
             QStringLiteral("UPDATE outbox SET state = 'refused', reason = ?"
                            " WHERE state = 'sending' AND immediate = 1"),

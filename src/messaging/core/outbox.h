@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace pelikon {
 
 class ContactBook;
+class PreparedStatements;
 
 // Where a message to send later stands. Only Waiting is ever sent by itself; every other state
 // waits for the user.
@@ -57,6 +59,8 @@ struct OutboxEntry {
 class Outbox {
   public:
     explicit Outbox(ContactBook& book);
+    ~Outbox();
+    Outbox(Outbox&&) = default;
 
     // Adds a message (state Waiting, its parts Waiting) and returns its id.
     int add(const OutboxEntry& entry);
@@ -64,8 +68,20 @@ class Outbox {
     // it, and is never resumed by itself should the program stop between two of its requests.
     // Written waiting for the disk: after a power cut it is there for the user to see.
     int addImmediate(const OutboxEntry& entry);
+    // The same protocol for such a message, lighter: it stays Sending as a whole until
+    // endImmediate(), and its marks are ordinary commits. It is never resumed by itself, so a
+    // mark a power cut took (a killed program loses none) cannot send it twice; the message
+    // itself waited for the disk once, when it was written. A request is marked on its way
+    // before it leaves (false: it was not waiting), and marked sent with its history row
+    // (`caption` and `message` as the request carried them) once accepted.
+    // `next`, when given, is the next request of the run, marked on its way in the same commit
+    // (a personal run of a thousand requests then commits once a request); a mark the run
+    // ends without using is undone by endImmediate().
+    bool beginImmediatePart(int entryId, int partId);
+    void immediatePartSent(int partId, const QString& caption, const QString& message,
+                           std::optional<int> next = std::nullopt);
     // Settles such a message once its run is over and nothing of it is on its way: one sent
-    // whole stays as the record of what went; one with a request whose outcome is unknown
+    // whole is Sent, the record of what went; one with a request whose outcome is unknown
     // waits for the user; anything else (refused, cancelled, stopped part way, as the user was
     // told then) is removed: the history keeps what went.
     void endImmediate(int id);
@@ -85,12 +101,9 @@ class Outbox {
     bool release(int id, const QDateTime& now);
     void markOverdue(int id);
 
-    // The sending protocol. A request is marked Sending, committed, before it leaves; false when
-    // it no longer waits (cancelled, or taken by another sender). The mark waits for the disk
-    // unless `waitForDisk` is false: a message sent now is never resumed by itself, so a mark a
-    // power cut took (a killed program loses none) cannot send it twice; it waited for the
-    // disk once, when it was written (addImmediate).
-    bool beginPart(int entryId, int partId, bool waitForDisk = true);
+    // The sending protocol. A request is marked Sending, committed (waiting for the disk), before
+    // it leaves; false when it no longer waits (cancelled, or taken by another sender).
+    bool beginPart(int entryId, int partId);
     // The request was accepted: marked sent with its history row in one transaction; the message
     // is Sent with its last request.
     void partSent(int entryId, int partId);
@@ -111,6 +124,8 @@ class Outbox {
     int insert(const OutboxEntry& entry, bool immediate);
 
     ContactBook& book_;
+    // The few statements a send runs once per request, prepared once per Outbox.
+    std::unique_ptr<PreparedStatements> statements_;
 };
 
 // The state as the outbox window shows it.

@@ -38,9 +38,10 @@ SendNowResult sendNow(ContactBook& book, GatewayClient& client, const QString& b
 
     SendNowResult result;
     bool recorded = true;
+    int markedAhead = -1;  // the request the last commit marked on its way with its predecessor
     const EachSendHooks marked{
         [&](int i) {
-            if (!outbox.beginPart(id, partIds[std::size_t(i)], false))
+            if (i != markedAhead && !outbox.beginImmediatePart(id, partIds[std::size_t(i)]))
                 throw BookError(QStringLiteral("Сообщение уже отправляется."));
             if (hooks.beforeSend) hooks.beforeSend(i);
         },
@@ -48,7 +49,12 @@ SendNowResult sendNow(ContactBook& book, GatewayClient& client, const QString& b
             // Gone and charged: a row the book will not take stops nothing, and the request
             // stays marked, so that it ends as "outcome unknown", never as unsent.
             try {
-                outbox.partSent(id, partIds[std::size_t(i)]);
+                const SendPlan& plan = plans[std::size_t(i)];
+                const bool more = std::size_t(i) + 1 < partIds.size();
+                outbox.immediatePartSent(
+                    partIds[std::size_t(i)], plan.recipients.caption, plan.request.message,
+                    more ? std::optional(partIds[std::size_t(i) + 1]) : std::nullopt);
+                if (more) markedAhead = i + 1;
             } catch (const Error& error) {
                 if (result.unrecorded.isEmpty()) result.unrecorded = error.text();
                 recorded = false;
