@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QLockFile>
 #include <climits>
 #include <functional>
+#include <thread>
 
 #include "base/dead_lock_file.h"
 #include "base/store_error.h"
@@ -231,28 +235,44 @@ TEST_F(SettingsStoreTest, ALockFileLeftByAKilledSaveIsRemovedOnlyWhenNoOneHoldsI
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     };
 
+    // Its maker, a live process between making the file and locking it: it locks it a moment
+    // later, as QLockFile does right after making it.
+    const auto lockedSoon = [&] {
+        return std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) ::flock(fd, LOCK_EX);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (fd >= 0) ::close(fd);
+        });
+    };
+    enum class Holder { None, QLockFile, MakerLocksSoon };
     struct Case {
         const char* what;
-        bool held;
+        Holder holder;
         bool old;
         bool removed;
     };
     const Case cases[] = {
-        {"left by a killed process", false, true, true},
-        {"just made by a live process", false, false, false},
-        {"held by a live process", true, true, false},
+        {"left by a killed process", Holder::None, true, true},
+        {"made a moment ago and never locked", Holder::None, false, true},
+        {"made a moment ago, locked by its maker meanwhile", Holder::MakerLocksSoon, false, false},
+        {"held by a live process", Holder::QLockFile, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QLockFile holder(lockPath);
-        if (c.held)
+        if (c.holder == Holder::QLockFile)
             ASSERT_TRUE(holder.tryLock(0));
         else
             emptyFile();
         age(c.old ? earlier : QDateTime::currentDateTime());
+        std::thread maker;
+        if (c.holder == Holder::MakerLocksSoon) maker = lockedSoon();
         EXPECT_EQ(removeDeadLockFile(lockPath), c.removed);
         EXPECT_EQ(QFileInfo::exists(lockPath), !c.removed);
-        if (c.held) holder.unlock();
+        if (maker.joinable()) maker.join();
+        if (c.holder == Holder::QLockFile) holder.unlock();
         QFile::remove(lockPath);
     }
 

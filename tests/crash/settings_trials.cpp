@@ -95,7 +95,8 @@ TEST_F(CrashTrials, TheSettingsFileKilledMidWriteIsOldOrNewNeverInPart) {
         ASSERT_TRUE(seen);
         // A kill between QLockFile's creation of the lock file and its writing of the process id
         // leaves it empty, and QLockFile takes an empty lock for a live one until it is 30 s
-        // old. The next writer removes it, no live process holding it: counted, and left to it.
+        // old. The next save removes it once it is 0.2 s old and no live process holds it; a
+        // kill that comes while that save waits finds it again. Counted, and left to the saves.
         if (QFileInfo lock(path + QStringLiteral(".lock")); lock.exists() && lock.size() == 0)
             ++emptyLocks;
         // Nothing on the disk is lost to a kill; a run reported done left its last round whole.
@@ -108,8 +109,9 @@ TEST_F(CrashTrials, TheSettingsFileKilledMidWriteIsOldOrNewNeverInPart) {
         }
     }
     summary("settings", round - 1, took, endedFirst,
-            QStringLiteral("%1 killed after rounds of their own reached the disk, %2 left an "
-                           "empty lock file that the next run removed")
+            QStringLiteral("%1 killed after rounds of their own reached the disk; %2 kills "
+                           "found an empty lock file, which the next save removes within "
+                           "0.2 s once no one holds it")
                 .arg(movedOn)
                 .arg(emptyLocks));
 }
