@@ -246,6 +246,7 @@ int runCommand(int argc, char* argv[]) {
                                 ? QStringLiteral("ошибка в параметрах (%1)").arg(parser.errorText())
                                 : QStringLiteral("неизвестный параметр «%1»").arg(unknown.front());
         print(stderr, QStringLiteral("pelikon: %1.\n\n%2").arg(why, helpText()));
+        Output(arguments.contains(QStringLiteral("--json"))).failure({}, why, kUsage);
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -265,12 +266,14 @@ int runCommand(int argc, char* argv[]) {
     if (parser.isSet(QStringLiteral("demo")) && parser.isSet(QStringLiteral("database"))) {
         // The demo keeps its own book: with another one its contacts would go into a real book,
         // and a real book's outbox would go to the demo's gateway, marked sent.
-        print(stderr, QStringLiteral("pelikon: --database и --demo вместе не используются.\n\n") +
-                          helpText());
+        const QString why = QStringLiteral("--database и --demo вместе не используются.");
+        print(stderr, QStringLiteral("pelikon: ") + why + QStringLiteral("\n\n") + helpText());
+        Output(parser.isSet(QStringLiteral("json"))).failure({}, why, kUsage);
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("verbose"))) enableVerboseLogging();
 
+    const Output json(parser.isSet(QStringLiteral("json")));
     Session::Options session;
     session.databasePath = parser.value(QStringLiteral("database"));
     session.demo = parser.isSet(QStringLiteral("demo"));
@@ -289,12 +292,15 @@ int runCommand(int argc, char* argv[]) {
     } catch (const Failure& failure) {
         if (!failure.text.isEmpty()) report(failure.text);
         if (failure.status == kUsage) print(stderr, QStringLiteral("\n") + helpText());
+        json.failure(failure.document, failure.text, failure.status);
         return failure.status;
     } catch (const Error& error) {
         report(error.text());
+        json.failure({}, error.text(), kFailed);
         return kFailed;
     } catch (const std::exception& error) {
         report(QString::fromLocal8Bit(error.what()));
+        json.failure({}, QString::fromLocal8Bit(error.what()), kFailed);
         return kFailed;
     }
 }

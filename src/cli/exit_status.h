@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+#include <utility>
 
 namespace pelikon::cli {
 
@@ -21,10 +23,15 @@ enum ExitStatus : int {
     kSenderBusy = 12,     // outbox send: another sender is sending the outbox now
 };
 
-// A command's failure: the status and the program's own words for the user.
+// A command's failure: the status and the program's own words for the user; with --json also
+// what the command's document had to say by then (how far a send went).
 struct Failure {
+    Failure(int status, QString text, QJsonObject document = {})
+        : status(status), text(std::move(text)), document(std::move(document)) {}
+
     int status = kFailed;
     QString text;
+    QJsonObject document;
 };
 
 }  // namespace pelikon::cli

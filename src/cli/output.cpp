@@ -17,8 +17,22 @@ void Output::line(const QString& text) const {
     if (!json_) write(stdout, (text + u'\n').toUtf8());
 }
 
+namespace {
+// One command runs per process, and it prints one document.
+bool documentPrinted = false;
+}  // namespace
+
 void Output::document(const QJsonObject& object) const {
-    if (json_) write(stdout, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    if (!json_) return;
+    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    documentPrinted = true;
+}
+
+void Output::failure(QJsonObject document, const QString& error, int status) const {
+    if (!json_ || documentPrinted) return;
+    document.insert(QStringLiteral("error"), error);
+    document.insert(QStringLiteral("status"), status);
+    this->document(document);
 }
 
 void Output::raw(const QByteArray& bytes) {

@@ -16,6 +16,10 @@ class Output {
     void line(const QString& text) const;
     // The JSON document, printed once at the end; nothing in text mode.
     void document(const QJsonObject& object) const;
+    // A failure in JSON mode: `document` (what the command knew) with "error" and "status"
+    // added, so that a script reading the standard output always has a document to parse.
+    // Nothing when the command printed its document already, or in text mode.
+    void failure(QJsonObject document, const QString& error, int status) const;
     // Bytes as they are (an export to standard output).
     static void raw(const QByteArray& bytes);
 

@@ -177,8 +177,7 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
             text += QStringLiteral("\nОтправлено сообщений: %1 из %2.").arg(result.sent).arg(total);
         // A script learns how far the run went even though it failed.
         document.insert(QStringLiteral("result"), QStringLiteral("stopped"));
-        run.out().document(document);
-        throw Failure{sendStatus(result.stopped->kind), text};
+        throw Failure{sendStatus(result.stopped->kind), text, document};
     }
     try {
         document.insert(QStringLiteral("balanceAfter"), session.signIn());
