@@ -15,6 +15,7 @@
 namespace pelikon {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
@@ -98,15 +99,26 @@ TEST(GatewayAddress, EncodesEachValueAsPercentEncodedWindows1251) {
     }
 }
 
+// The refusal names the whole character and its code point, also one beyond 16 bits (an
+// emoji is two UTF-16 units; half of it names nothing the user typed).
 TEST(GatewayAddress, RefusesACharacterWindows1251CannotCarry) {
-    for (const char* value : {"日本", "smile 😀", "Ω"}) {
-        SCOPED_TRACE(value);
+    const struct {
+        const char* value;
+        const char* named;
+    } cases[] = {
+        {"日本", "«日» (U+65E5)"},
+        {"smile 😀", "«😀» (U+1F600)"},
+        {"Ω", "«Ω» (U+03A9)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         EXPECT_THAT(
             [&] {
                 gatewayAddress(QStringLiteral("http://gw.test"),
-                               {{"login", QString::fromUtf8(value)}});
+                               {{"login", QString::fromUtf8(c.value)}});
             },
-            ThrowsMessage<Error>(HasSubstr("нельзя передать")));
+            ThrowsMessage<Error>(AllOf(HasSubstr("нельзя передать"),
+                                       HasSubstr(QString::fromUtf8(c.named).toStdString()))));
     }
     EXPECT_EQ(firstUnencodable(QStringLiteral("Привет, мир! №1")), QChar());
     EXPECT_EQ(firstUnencodable(QStringLiteral("ab日c")), QChar(u'日'));
