@@ -92,6 +92,16 @@ QString outcomeText(const SendOutcome& outcome) {
     return stopReason(outcome);
 }
 
+// Numbers the recipients held twice go once: said before the dry run's figures and the
+// question, and counted in the document.
+void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document) {
+    if (recipients.repeats == 0) return;
+    run.out().line(QStringLiteral("Повторы номеров объединены: %1 (каждый номер получит одно "
+                                  "сообщение).")
+                       .arg(recipients.repeats));
+    document.insert(QStringLiteral("repeatsMerged"), recipients.repeats);
+}
+
 // A text with "{имя}": one request per recipient, one after another, each recorded as it is
 // accepted; the first reply that is not "ok" ends the run.
 int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, bool translit) {
@@ -133,6 +143,7 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
                          {QStringLiteral("balanceBefore"), balance},
                          {QStringLiteral("balanceAfter"), after},
                          {QStringLiteral("sent"), 0}};
+    tellRepeats(run, recipients, document);
     // Refused before any request: the gateway would refuse it part of the way through.
     if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
@@ -242,6 +253,7 @@ int sendCommand(Run& run) {
                          {QStringLiteral("smsTotal"), plan.smsTotal},
                          {QStringLiteral("balanceBefore"), balance},
                          {QStringLiteral("balanceAfter"), after}};
+    tellRepeats(run, recipients, document);
     // Refused before any request: the gateway would refuse it too, or send only a part.
     if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {

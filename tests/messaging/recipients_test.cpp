@@ -133,6 +133,50 @@ TEST_F(RecipientsTest, TheCommandLineNamesThePeopleTheDialogWould) {
     }
 }
 
+// One number goes once, however it is written and however often a group holds it: the gateway
+// charges every copy. The count follows; blank entries (a trailing comma) are no number.
+TEST_F(RecipientsTest, ANumberGoesOnceHoweverItIsWrittenOrHeld) {
+    const int twice = add(0, QStringLiteral("Дважды"));
+    add(twice, QStringLiteral("Вера"), QStringLiteral("79161234567"));
+    add(twice, QStringLiteral("Вера (рабочий)"), QStringLiteral("79031112233"));
+    add(twice, QStringLiteral("Вера снова"), QStringLiteral("79161234567"));
+    ASSERT_TRUE(book.locate(twice));
+    const std::vector<ContactRow> rows = book.snapshot()->rows();
+    struct Case {
+        const char* what;
+        std::optional<Recipients> recipients;
+        QStringList people;
+        int repeats;
+    };
+    const Case cases[] = {
+        {"three spellings and a trailing comma",
+         recipientsOfNumbers({QStringLiteral("8 916 123-45-67"),
+                              QStringLiteral("+7 (916) 123-45-67"), QStringLiteral("9161234567"),
+                              QStringLiteral(" ")})
+             .recipients,
+         {QStringLiteral(" 79161234567")},
+         2},
+        {"a group holding a number twice, on the command line",
+         recipientsOfGroup(rows, QStringLiteral("Дважды")).recipients,
+         {QStringLiteral("Вера 79161234567"), QStringLiteral("Вера (рабочий) 79031112233")},
+         1},
+        {"the same group from the tree",
+         recipientsOfCurrentRow(book),
+         {QStringLiteral("Вера 79161234567"), QStringLiteral("Вера (рабочий) 79031112233")},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.recipients.has_value());
+        EXPECT_EQ(listed(c.recipients->people), c.people);
+        EXPECT_EQ(c.recipients->count, int(c.people.size()));
+        EXPECT_EQ(c.recipients->repeats, c.repeats);
+        EXPECT_EQ(c.recipients->numbers.count(u','), c.people.size());
+    }
+    EXPECT_EQ(recipientsOfNumbers({QStringLiteral("79161234567"), QString()}).recipients->caption,
+              QStringLiteral("+79161234567"));
+}
+
 TEST_F(RecipientsTest, ANameIsTakenAsItStands) {
     const int group = add(0, QStringLiteral("%1 \"кавычки\" %2"));
     add(group, QStringLiteral("%1"), QStringLiteral("79000000000"));

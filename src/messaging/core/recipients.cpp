@@ -1,5 +1,7 @@
 #include "messaging/core/recipients.h"
 
+#include <QSet>
+
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/phone_number.h"
@@ -7,8 +9,26 @@
 namespace pelikon {
 namespace {
 
-Recipients ofGroup(const QString& name, std::vector<Recipient> people) {
+// What makes two numbers one: the normalised digits, or the number as kept when it does not
+// normalise (the designed send hands such a number to the gateway as it stands).
+QString numberKey(const QString& number) {
+    const PhoneNumber phone = normalisePhone(number);
+    return phone.ok() ? phone.digits : number.trimmed();
+}
+
+Recipients ofGroup(const QString& name, std::vector<Recipient> everyone) {
     Recipients recipients;
+    std::vector<Recipient> people;
+    people.reserve(everyone.size());
+    QSet<QString> seen;
+    for (Recipient& person : everyone) {
+        if (!seen.contains(numberKey(person.number))) {
+            seen.insert(numberKey(person.number));
+            people.push_back(std::move(person));
+        } else {
+            ++recipients.repeats;
+        }
+    }
     recipients.group = true;
     recipients.count = int(people.size());
     recipients.caption =
@@ -79,11 +99,18 @@ RecipientLookup recipientsOfContact(const std::vector<ContactRow>& rows, const Q
 
 RecipientLookup recipientsOfNumbers(const QStringList& written) {
     Recipients recipients;
+    QSet<QString> seen;
     for (const QString& number : written) {
+        if (number.trimmed().isEmpty()) continue;
         const PhoneNumber phone = normalisePhone(number);
         if (!phone.ok())
             return {std::nullopt,
                     QStringLiteral("«%1»: %2.").arg(number, phoneProblemText(phone.problem))};
+        if (seen.contains(phone.digits)) {
+            ++recipients.repeats;
+            continue;
+        }
+        seen.insert(phone.digits);
         recipients.numbers += phone.digits + u',';
         recipients.people.push_back({phone.digits, {}});
         ++recipients.count;

@@ -27,6 +27,9 @@ struct Recipients {
     int count = 0;
     // The same recipients one by one, in the same order, for messages filled per person.
     std::vector<Recipient> people;
+    // Numbers left out as a repeat of one before them: one number written two ways, or a group
+    // that holds it twice, is sent once and counted once (the gateway would charge it twice).
+    int repeats = 0;
 };
 
 // A contact's caption, "NAME (+TEL)", as the send dialog and the history show one recipient.
@@ -47,8 +50,9 @@ struct RecipientLookup {
 };
 RecipientLookup recipientsOfGroup(const std::vector<ContactRow>& rows, const QString& name);
 RecipientLookup recipientsOfContact(const std::vector<ContactRow>& rows, const QString& name);
-// Numbers as people write them ("8 916 123-45-67"), each made the book's digits. The caption
-// is the number ("+79161234567") for one, "Номера : N" for several.
+// Numbers as people write them ("8 916 123-45-67"), each made the book's digits; blank entries
+// (a trailing comma) are passed over and a repeat is left out. The caption is the number
+// ("+79161234567") for one, "Номера : N" for several.
 RecipientLookup recipientsOfNumbers(const QStringList& written);
 
 }  // namespace pelikon
