@@ -15,8 +15,8 @@
 #include "command_line_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
-#include "messaging/core/outbox.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "messaging/core/outbox.h"
 #include "messaging/core/recipients.h"
 #include "messaging/core/scheduled_message.h"
 
