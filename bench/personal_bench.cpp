@@ -128,7 +128,8 @@ double unrecordedRound(const PersonalPlan& planned) {
 // The book's share: the same 1,000 history rows, each its own commit, with no request.
 double rowsRound(const PersonalPlan& planned) {
     const auto start = Clock::now();
-    for (const SendPlan& part : planned.parts) recordSent(*book, part);
+    for (const SendPlan& part : planned.parts)
+        book->appendHistory(part.recipients.caption, part.request.message);
     return secondsSince(start);
 }
 

@@ -88,10 +88,6 @@ QString typedText(Run& run) {
     return text;
 }
 
-QString outcomeText(const SendOutcome& outcome) {
-    return stopReason(outcome);
-}
-
 // Numbers the recipients held twice go once: said before the dry run's figures and the
 // question, and counted in the document.
 void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document) {
@@ -183,7 +179,7 @@ int sendPersonal(Run& run, const Recipients& recipients, const QString& typed, b
     document.insert(QStringLiteral("sent"), result.sent);
 
     if (result.stopped) {
-        QString text = outcomeText(*result.stopped);
+        QString text = stopReason(*result.stopped);
         if (result.sent > 0)
             text += QStringLiteral("\nОтправлено сообщений: %1 из %2.").arg(result.sent).arg(total);
         // A script learns how far the run went even though it failed.
@@ -280,7 +276,7 @@ int sendCommand(Run& run) {
                               "историю сообщений: ") +
                sent.unrecorded);
     const int status = sendStatus(outcome.kind);
-    if (status != kDone) throw Failure{status, outcomeText(outcome)};
+    if (status != kDone) throw Failure{status, stopReason(outcome)};
     // The balance as the gateway now counts it, as the windows show it after a send.
     try {
         document.insert(QStringLiteral("balanceAfter"), session.signIn());

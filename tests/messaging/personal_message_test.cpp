@@ -430,7 +430,10 @@ TEST_F(SendEachTest, EachAcceptedRecipientIsAHistoryRow) {
                  {[&](int i) {
                       if (i == 3) gateway.setOverloaded(true);
                   },
-                  [&](int i) { recordSent(book, fromBook.parts[std::size_t(i)]); },
+                  [&](int i) {
+                      const SendPlan& part = fromBook.parts[std::size_t(i)];
+                      book.appendHistory(part.recipients.caption, part.request.message);
+                  },
                   {}});
     EXPECT_EQ(result.sent, 3);
     ASSERT_TRUE(result.stopped.has_value());

@@ -100,10 +100,6 @@ QVariantList historyRowValues(const QString& recipients, const QString& text) {
             cutAtCharacter(text, kHistoryTextLength)};
 }
 
-void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text) {
-    run(db, kInsertHistoryRow, historyRowValues(recipients, text));
-}
-
 void beginWrite(QSqlDatabase& db) {
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
 }

@@ -50,9 +50,8 @@ class PreparedStatements {
 // group's name lands in the recipient label).
 QString cutAtCharacter(const QString& text, int limit);
 
-// Adds a history row (recipient label and text cut to what the history keeps); the engine
-// stamps the date and time.
-void insertHistoryRow(QSqlDatabase& db, const QString& recipients, const QString& text);
+// A history row: the statement and its values (recipient label and text cut to what the
+// history keeps); the engine stamps the date and time.
 inline const QString kInsertHistoryRow =
     QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)");
 QVariantList historyRowValues(const QString& recipients, const QString& text);

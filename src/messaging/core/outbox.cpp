@@ -126,10 +126,14 @@ bool OutboxEntry::anySent() const {
     return false;
 }
 
-Outbox::Outbox(ContactBook& book)
-    : book_(book), statements_(std::make_unique<PreparedStatements>()) {}
+Outbox::Outbox(ContactBook& book) : book_(book) {}
 
 Outbox::~Outbox() = default;
+
+PreparedStatements& Outbox::statements() {
+    if (!statements_) statements_ = std::make_unique<PreparedStatements>();
+    return *statements_;
+}
 
 int Outbox::add(const OutboxEntry& entry) {
     return insert(entry, false);
@@ -162,51 +166,6 @@ int Outbox::insert(const OutboxEntry& entry, bool immediate) {
     qCDebug(lcMessaging) << "outbox: message" << id << "added with" << entry.parts.size()
                          << "requests" << (immediate ? "to send now" : "");
     return id;
-}
-
-bool Outbox::beginImmediatePart(int entryId, int partId) {
-    QSqlDatabase db = book_.file().connection();
-    return statements_->changedRows(db,
-                                    QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
-                                                   " WHERE id = ? AND entry = ? AND state ="
-                                                   " 'waiting'"),
-                                    {partId, entryId}) == 1;
-}
-
-void Outbox::immediatePartSent(int partId, const QString& caption, const QString& message,
-                               std::optional<int> next) {
-    QSqlDatabase db = book_.file().connection();
-    statements_->inTransaction(db, [&] {
-        statements_->changedRows(
-            db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        statements_->changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
-        if (next)
-            statements_->changedRows(db,
-                                     QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
-                                                    " WHERE id = ? AND state = 'waiting'"),
-                                     {*next});
-    });
-}
-
-void Outbox::endImmediate(int id) {
-    QSqlDatabase db = book_.file().connection();
-    inTransaction(db, [&] {
-        // The run is over: a request still marked was refused, and never left.
-        run(db,
-            QStringLiteral("UPDATE outbox_parts SET state = 'waiting'"
-                           " WHERE entry = ? AND state = 'sending'"),
-            {id});
-        run(db,
-            QStringLiteral("UPDATE outbox SET state = 'sent' WHERE id = ? AND state = 'sending'"
-                           " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE entry = outbox.id"
-                           " AND state <> 'sent')"),
-            {id});
-        if (changedRows(db,
-                        QStringLiteral("DELETE FROM outbox WHERE id = ? AND immediate = 1"
-                                       " AND state NOT IN ('sent', 'unknown')"),
-                        {id}) == 1)
-            run(db, QStringLiteral("DELETE FROM outbox_parts WHERE entry = ?"), {id});
-    });
 }
 
 std::vector<OutboxEntry> Outbox::entries(bool withSent) const {
@@ -296,12 +255,12 @@ bool Outbox::beginPart(int entryId, int partId) {
     try {
         inTransaction(db, [&] {
             const bool begun =
-                statements_->changedRows(
+                statements().changedRows(
                     db,
                     QStringLiteral("UPDATE outbox SET state = 'sending'"
                                    " WHERE id = ? AND state IN ('waiting', 'sending')"),
                     {entryId}) == 1 &&
-                statements_->changedRows(
+                statements().changedRows(
                     db,
                     QStringLiteral("UPDATE outbox_parts SET state = 'sending'"
                                    " WHERE id = ? AND entry = ? AND state = 'waiting'"),
@@ -318,7 +277,7 @@ bool Outbox::beginPart(int entryId, int partId) {
 void Outbox::partSent(int entryId, int partId) {
     QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
-        QSqlQuery& part = statements_->select(
+        QSqlQuery& part = statements().select(
             db,
             QStringLiteral("SELECT caption, message FROM outbox_parts WHERE id = ? AND entry = ?"),
             {partId, entryId});
@@ -326,10 +285,10 @@ void Outbox::partSent(int entryId, int partId) {
         const QString caption = part.value(0).toString();
         const QString message = part.value(1).toString();
         part.finish();
-        statements_->changedRows(
+        statements().changedRows(
             db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        statements_->changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
-        statements_->changedRows(
+        statements().changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        statements().changedRows(
             db,
             QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"
                            " outbox_parts WHERE entry = outbox.id"

@@ -60,7 +60,6 @@ class Outbox {
   public:
     explicit Outbox(ContactBook& book);
     ~Outbox();
-    Outbox(Outbox&&) = default;
 
     // Adds a message (state Waiting, its parts Waiting) and returns its id.
     int add(const OutboxEntry& entry);
@@ -123,8 +122,11 @@ class Outbox {
   private:
     int insert(const OutboxEntry& entry, bool immediate);
 
+    // The few statements a send runs once per request, prepared once per Outbox (made when
+    // first needed: most Outbox objects only read).
+    PreparedStatements& statements();
+
     ContactBook& book_;
-    // The few statements a send runs once per request, prepared once per Outbox.
     std::unique_ptr<PreparedStatements> statements_;
 };
 

@@ -36,8 +36,6 @@ class OutboxLease {
   public:
     explicit OutboxLease(const QString& bookPath) : lock_(bookPath, QStringLiteral(".sender")) {}
     bool tryTake() { return lock_.held() || lock_.tryExclusive(); }
-    void release() { lock_.release(); }
-    bool held() const { return lock_.held(); }
 
   private:
     LockBesideBook lock_;

@@ -22,12 +22,13 @@ Recipients ofGroup(const QString& name, std::vector<Recipient> everyone) {
     people.reserve(everyone.size());
     QSet<QString> seen;
     for (Recipient& person : everyone) {
-        if (!seen.contains(numberKey(person.number))) {
-            seen.insert(numberKey(person.number));
-            people.push_back(std::move(person));
-        } else {
+        const QString key = numberKey(person.number);
+        if (seen.contains(key)) {
             ++recipients.repeats;
+            continue;
         }
+        seen.insert(key);
+        people.push_back(std::move(person));
     }
     recipients.group = true;
     recipients.count = int(people.size());

@@ -31,8 +31,4 @@ SendPlan planSend(const SendOrder& order) {
     return plan;
 }
 
-void recordSent(ContactBook& book, const SendPlan& plan) {
-    book.appendHistory(plan.recipients.caption, plan.request.message);
-}
-
 }  // namespace pelikon

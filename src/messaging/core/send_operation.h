@@ -37,8 +37,4 @@ QString outgoingText(const QString& typed, bool translit);
 
 SendPlan planSend(const SendOrder& order);
 
-// The history row of a send the gateway accepted: the recipients' caption and the message as
-// the request carried it. Raises BookError when the book refuses it.
-void recordSent(ContactBook& book, const SendPlan& plan);
-
 }  // namespace pelikon
