@@ -1,8 +1,6 @@
 #include "app/demo_run.h"
 
-#include <QDir>
 #include <QMetaObject>
-#include <stdexcept>
 #include <utility>
 
 #include "base/error.h"
@@ -23,52 +21,30 @@ DemoRun::DemoRun(Options options) : options_(std::move(options)) {
         SettingsStore settings(storeOptions());
         demo::reset(settings, options_.paths);
     }
-    if (!QDir().mkpath(options_.paths.folder))
-        throw Error(
-            QStringLiteral("Не удалось создать папку демо-профиля %1").arg(options_.paths.folder));
-
-    emulator::Config config = demo::serviceConfig();
     // The service's thread only queues the mail; the notice shows on the interface thread.
     // The service stops before this object goes, and a queued call dies with it.
-    config.onMail = [this](const emulator::Mail& mail) {
+    service_ = std::make_unique<demo::Service>(options_.paths, [this](const emulator::Mail& mail) {
         QMetaObject::invokeMethod(
             this,
             [this, to = QString::fromStdString(mail.to),
              subject = QString::fromStdString(mail.subject),
              body = QString::fromStdString(mail.body)] { showMail(to, subject, body); },
             Qt::QueuedConnection);
-    };
-    service_ = std::make_unique<emulator::GatewayEmulator>(std::move(config));
-    try {
-        service_->start();
-    } catch (const std::runtime_error& error) {
-        throw Error(QStringLiteral("Демо: эмулятор SMS-шлюза не запущен: %1")
-                        .arg(QString::fromStdString(error.what())));
-    }
+    });
 }
 
-DemoRun::~DemoRun() {
-    service_->stop();
-}
-
-QString DemoRun::address() const {
-    return QString::fromStdString(service_->baseUrl());
-}
+DemoRun::~DemoRun() = default;
 
 ProgramWindows::Options DemoRun::programOptions() {
     ProgramWindows::Options options;
-    options.databasePath = options_.paths.book;
-    options.settings = storeOptions();
+    static_cast<ProgramCore::Options&>(options) =
+        service_->coreOptions(storeOptions(), [this](const demo::Prepared& prepared) {
+            // Once the program runs: the demo says what it is, what to try and the password no
+            // one has seen yet.
+            if (prepared.passwordMade)
+                welcomePassword_ = QString::fromStdString(prepared.accounts.front().password);
+        });
     options.profile.name = demoName();
-    options.profile.webSite = address();
-    options.prepare = [this](const ProgramObjects& objects) {
-        const demo::Prepared prepared = demo::prepare(objects, address());
-        for (const emulator::Account& account : prepared.accounts) service_->addAccount(account);
-        // Once the program runs: the demo says what it is, what to try and the password no
-        // one has seen yet.
-        if (prepared.passwordMade)
-            welcomePassword_ = QString::fromStdString(prepared.accounts.front().password);
-    };
     return options;
 }
 

@@ -4,8 +4,9 @@
 #include <QString>
 #include <memory>
 
-#include "app/demo_profile.h"
 #include "app/program_windows.h"
+#include "program/demo_profile.h"
+#include "program/demo_service.h"
 
 namespace pelikon {
 
@@ -41,8 +42,8 @@ class DemoRun : public QObject {
     // An error met while the demo profile was opened, with the way out.
     static QString withWayOut(const QString& text);
 
-    QString address() const;
-    emulator::GatewayEmulator& service() { return *service_; }
+    QString address() const { return service_->address(); }
+    emulator::GatewayEmulator& service() { return service_->emulator(); }
 
   private:
     SettingsStore::Options storeOptions() const;
@@ -50,7 +51,7 @@ class DemoRun : public QObject {
     void showMail(const QString& to, const QString& subject, const QString& body);
 
     Options options_;
-    std::unique_ptr<emulator::GatewayEmulator> service_;
+    std::unique_ptr<demo::Service> service_;
     QString welcomePassword_;  // set when the password is new, until the welcome shows
 };
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -12,26 +11,29 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/about_text.h"
+#include "app/account_bar.h"
+#include "app/import_hint_button.h"
+#include "app/main_banner.h"
+#include "app/main_tray.h"
 #include "app/settings_dialog.h"
 #include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/core/contact_snapshot.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/contact_files.h"
 #include "contacts/ui/contact_tree.h"
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "gateway/core/account.h"
 #include "gateway/core/sign_in.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
 #include "messaging/ui/outbox_window.h"
 #include "messaging/ui/send_dialog.h"
-#include "pelikon/build_config.h"
-#include "widgets/clickable_label.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
@@ -46,22 +48,6 @@ constexpr int kMinWidth = settings::kWidth.def;
 constexpr int kMinHeight = settings::kHeight.def;
 // The gap left above the screen's bottom edge, room for a task bar.
 constexpr int kBottomGap = 28;
-
-// What opens the main window from the tray icon: the desktop's own way to activate an icon.
-// On Windows that is the double-click; Linux desktops activate on a single click, and a
-// StatusNotifierItem host (KDE Plasma) sends nothing else, so there the double-click alone
-// would never open the window.
-bool opensMainWindow(QSystemTrayIcon::ActivationReason reason) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return reason == QSystemTrayIcon::DoubleClick;
-#else
-    return reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
-#endif
-}
-
-QString bannerHint() {
-    return QStringLiteral("Pelikon\n") + QString::fromUtf8(build::kSupportUrl);
-}
 
 }  // namespace
 
@@ -98,13 +84,12 @@ TForm1::TForm1(const ProgramObjects& objects, Options options)
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-    CoolTrayIcon1->setToolTip(objects_.profile.name + QStringLiteral("\nПодключение..."));
+    tray_->setHint(objects_.profile.name + QStringLiteral("\nПодключение..."));
 
     tree_ = new ContactTree(objects_.book, *DTADOTree1, this);
     connect(tree_, &ContactTree::fileDropped, this,
             [this](const QString& path) { importContactsFromFile(this, objects_.book, path); });
-    connect(&objects_.book, &ContactBook::contactsReopened, this, &TForm1::showImportHint);
-    showImportHint();
+    ImportHint->follow();
 
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
@@ -117,9 +102,6 @@ void TForm1::FormCreate() {
     new WindowPlacer(*this, [](const QRect& screen, const QSize& inner, const QMargins& frame) {
         return rightEdgeFramePosition(screen, inner, frame, kBottomGap);
     });
-
-    Image1->setToolTip(bannerHint());
-    Image3->setToolTip(bannerHint());
 }
 
 void TForm1::attachWindows(const ProgramDialogs& windows) {
@@ -127,115 +109,58 @@ void TForm1::attachWindows(const ProgramDialogs& windows) {
 }
 
 void TForm1::buildBanner() {
-    auto* banner = new QWidget(this);
-    banner->setObjectName(QStringLiteral("Banner"));
-    banner->setFixedHeight(75);
-    paintWhite(*banner);
-
-    Image1 = new QLabel(banner);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 3, 89, 75);
-    Image1->setPixmap(bannerLogo());
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    Label1 = new QLabel(QStringLiteral("Рассылка SMS"), banner);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(tahoma(19));
-    Label1->move(84, 13);
-    Label1->adjustSize();
-
-    Label2 = new QLabel(
-        QStringLiteral("отправка коротких текстовых сообщений на сотовые телефоны через Интернет"),
-        banner);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(tahoma(11));
-    Label2->setWordWrap(true);
-    Label2->setGeometry(85, 35, 227, 25);
-
-    // An invisible hot spot over the logo that opens the program page.
-    auto* hotSpot = new ClickableLabel(banner);
-    Image3 = hotSpot;
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(56, 0, 41, 17);
-    Image3->setCursor(Qt::PointingHandCursor);
-    Image3->setAccessibleName(QStringLiteral("Обновить программу"));
-    connect(hotSpot, &ClickableLabel::clicked, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton) N4Click();
-    });
-
+    auto* banner = new MainBanner(this);
+    connect(banner, &MainBanner::programPageRequested, this, &TForm1::N4Click);
     layout()->addWidget(banner);
 }
 
 void TForm1::buildAccountBar() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(22);
-    paintWhite(*Panel1);
-
-    auto* row = new QHBoxLayout(Panel1);
-    row->setContentsMargins(4, 0, 11, 0);
-    row->setSpacing(4);
-
-    const QString loginHint = QStringLiteral("Ваш логин в системе");
-    Label5 = new QLabel(QStringLiteral("логин:"), Panel1);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setFont(tahoma(11));
-    Label5->setToolTip(loginHint);
-    Label5->setCursor(Qt::PointingHandCursor);
-
-    LabelLogin = new QLabel(QStringLiteral("не подключен"), Panel1);
-    LabelLogin->setObjectName(QStringLiteral("LabelLogin"));
-    LabelLogin->setFont(tahoma(11, true));
-    LabelLogin->setToolTip(loginHint);
-    LabelLogin->setCursor(Qt::PointingHandCursor);
-    LabelLogin->setTextFormat(Qt::PlainText);
-    Label5->setBuddy(LabelLogin);
-
-    auto* balance = new ClickableLabel(QStringLiteral("баланс: 0 SMS"), Panel1);
-    LabelBalans = balance;
-    LabelBalans->setObjectName(QStringLiteral("LabelBalans"));
-    QFont font = tahoma(11);
-    font.setUnderline(true);
-    LabelBalans->setFont(font);
-    QPalette blue = LabelBalans->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    LabelBalans->setPalette(blue);
-    LabelBalans->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelBalans->setToolTip(QStringLiteral("Пополнить баланс"));
-    LabelBalans->setCursor(Qt::PointingHandCursor);
-    LabelBalans->setTextFormat(Qt::PlainText);
-
-    row->addWidget(Label5);
-    row->addWidget(LabelLogin);
-    row->addStretch(1);
-    row->addWidget(LabelBalans);
+    Panel1 = new AccountBar(this);
     layout()->addWidget(Panel1);
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    PopupMenu3->addAction(addCommand(QStringLiteral("N11"), QStringLiteral("Обновить информацию"),
-                                     {}, &TForm1::N11Click));
-    QAction* n12 = PopupMenu3->addSeparator();
-    n12->setObjectName(QStringLiteral("N12"));
-    PopupMenu3->addAction(addCommand(QStringLiteral("SMS2"), QStringLiteral("Пополнить баланс SMS"),
-                                     {}, &TForm1::SMS2Click));
-    PopupMenu3->addAction(addCommand(QStringLiteral("N2"), QStringLiteral("Перевод баланса SMS"),
-                                     {}, &TForm1::N2Click));
+    PopupMenu3 = menu("PopupMenu3", {{"N11", "Обновить информацию", "", &TForm1::N11Click},
+                                     {"N12"},
+                                     {"SMS2", "Пополнить баланс SMS", "", &TForm1::SMS2Click},
+                                     {"N2", "Перевод баланса SMS", "", &TForm1::N2Click}});
 
-    connect(balance, &ClickableLabel::clicked, this,
-            [this](Qt::MouseButton button, const QPoint& at) {
-                if (button == Qt::LeftButton) SMS2Click();
-                if (button == Qt::RightButton) PopupMenu3->popup(at);
-            });
+    connect(Panel1, &AccountBar::balanceClicked, this, &TForm1::SMS2Click);
+    connect(Panel1, &AccountBar::balanceMenuRequested, PopupMenu3,
+            [this](const QPoint& at) { PopupMenu3->popup(at); });
+    // Whoever signs in, the bar and the tray hint show it; a fall of the program's own balance
+    // below the user's threshold is told once, in the tray or in a notice where there is none.
+    connect(&objects_.account, &Account::changed, this, &TForm1::showAccount);
+    auto* lowBalance = new LowBalanceWatch(
+        objects_.account,
+        [this] {
+            int threshold = settings::kLowBalance.def;
+            guarded(this, [&] { threshold = objects_.settings.Read(settings::kLowBalance); });
+            return threshold;
+        },
+        this);
+    connect(lowBalance, &LowBalanceWatch::fell, this, [this](int balance) {
+        tellInTray(QStringLiteral("На счёте осталось %1 SMS").arg(balance), true,
+                   &TForm1::SMS2Click);
+    });
 }
 
-QAction* TForm1::addCommand(const QString& name, const QString& text, const QString& icon,
-                            void (TForm1::*handler)()) {
-    auto* action = new QAction(text, this);
-    action->setObjectName(name);
-    if (!icon.isEmpty()) action->setIcon(themedIcon(icon));
-    connect(action, &QAction::triggered, this, handler);
+QAction* TForm1::addCommand(const Command& command) {
+    auto* action = new QAction(QString::fromUtf8(command.text), this);
+    action->setObjectName(QString::fromLatin1(command.name));
+    if (*command.icon) action->setIcon(themedIcon(QString::fromLatin1(command.icon)));
+    connect(action, &QAction::triggered, this, command.handler);
     return action;
+}
+
+QMenu* TForm1::menu(const char* name, std::initializer_list<Command> commands) {
+    auto* result = new QMenu(this);
+    result->setObjectName(QString::fromLatin1(name));
+    for (const Command& command : commands) {
+        if (!command.handler)
+            result->addSeparator()->setObjectName(QString::fromLatin1(command.name));
+        else
+            result->addAction(addCommand(command));
+    }
+    return result;
 }
 
 void TForm1::buildToolBar() {
@@ -246,31 +171,29 @@ void TForm1::buildToolBar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setMovable(false);
 
-    struct Button {
-        const char* name;
-        const char* hint;
-        const char* icon;
-        void (TForm1::*handler)();
-        bool separatorBefore;
+    // A command without a handler is a separator.
+    const Command buttons[] = {
+        {""},
+        {"ToolButton1", "Отправить SMS", "mail-send", &TForm1::ToolButton1Click},
+        {""},
+        {"ToolButton3", "Создание группы", "folder-new", &TForm1::ToolButton3Click},
+        {"ToolButton5", "Новый контакт", "contact-new", &TForm1::ToolButton5Click},
+        {"ToolButton10", "Поиск контакта", "edit-find", &TForm1::ToolButton10Click},
+        {""},
+        {"ToolButton8", "История сообщений", "document-open-recent", &TForm1::ToolButton8Click},
+        {"ToolButton7", "Настройки...", "preferences-system", &TForm1::ToolButton7Click},
+        {"ToolButton9", "О программе...", "help-about", &TForm1::ToolButton9Click},
     };
-    const Button buttons[] = {
-        {"ToolButton1", "Отправить SMS", "mail-send", &TForm1::ToolButton1Click, true},
-        {"ToolButton3", "Создание группы", "folder-new", &TForm1::ToolButton3Click, true},
-        {"ToolButton5", "Новый контакт", "contact-new", &TForm1::ToolButton5Click, false},
-        {"ToolButton10", "Поиск контакта", "edit-find", &TForm1::ToolButton10Click, false},
-        {"ToolButton8", "История сообщений", "document-open-recent", &TForm1::ToolButton8Click,
-         true},
-        {"ToolButton7", "Настройки...", "preferences-system", &TForm1::ToolButton7Click, false},
-        {"ToolButton9", "О программе...", "help-about", &TForm1::ToolButton9Click, false},
-    };
-    for (const Button& b : buttons) {
-        if (b.separatorBefore) ToolBar1->addSeparator();
+    for (const Command& b : buttons) {
+        if (!b.handler) {
+            ToolBar1->addSeparator();
+            continue;
+        }
         // The hint is also the action's text, so assistive technology can name the button.
-        QAction* action = addCommand(QString::fromUtf8(b.name), QString::fromUtf8(b.hint),
-                                     QString::fromLatin1(b.icon), b.handler);
-        action->setToolTip(QString::fromUtf8(b.hint));
+        QAction* action = addCommand(b);
+        action->setToolTip(action->text());
         ToolBar1->addAction(action);
-        ToolBar1->widgetForAction(action)->setObjectName(QString::fromUtf8(b.name));
+        ToolBar1->widgetForAction(action)->setObjectName(QString::fromLatin1(b.name));
     }
     layout()->addWidget(ToolBar1);
 }
@@ -282,28 +205,17 @@ void TForm1::buildTree() {
     DTADOTree1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout()->addWidget(DTADOTree1);
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    PopupMenu2->addAction(addCommand(QStringLiteral("SMS1"), QStringLiteral("Отправить SMS"),
-                                     QStringLiteral("mail-send"), &TForm1::ToolButton1Click));
-    PopupMenu2->addAction(addCommand(QStringLiteral("Outbox2"),
-                                     QStringLiteral("Запланированные сообщения..."), {},
-                                     &TForm1::OutboxClick));
-    QAction* n10 = PopupMenu2->addSeparator();
-    n10->setObjectName(QStringLiteral("N10"));
-    PopupMenu2->addAction(addCommand(QStringLiteral("N7"), QStringLiteral("Добавить группу"),
-                                     QStringLiteral("folder-new"), &TForm1::ToolButton3Click));
-    PopupMenu2->addAction(addCommand(QStringLiteral("N8"), QStringLiteral("Добавить контакт"),
-                                     QStringLiteral("contact-new"), &TForm1::ToolButton5Click));
-    PopupMenu2->addAction(addCommand(QStringLiteral("N9"), QStringLiteral("Удалить запись"),
-                                     QStringLiteral("edit-delete"), &TForm1::N9Click));
-    PopupMenu2->addSeparator()->setObjectName(QStringLiteral("N13"));
-    PopupMenu2->addAction(addCommand(QStringLiteral("ImportContacts"),
-                                     QStringLiteral("Импорт контактов..."),
-                                     QStringLiteral("document-import"), &TForm1::ImportClick));
-    PopupMenu2->addAction(addCommand(QStringLiteral("ExportContacts"),
-                                     QStringLiteral("Экспорт контактов..."),
-                                     QStringLiteral("document-export"), &TForm1::ExportClick));
+    PopupMenu2 =
+        menu("PopupMenu2",
+             {{"SMS1", "Отправить SMS", "mail-send", &TForm1::ToolButton1Click},
+              {"Outbox2", "Запланированные сообщения...", "", &TForm1::OutboxClick},
+              {"N10"},
+              {"N7", "Добавить группу", "folder-new", &TForm1::ToolButton3Click},
+              {"N8", "Добавить контакт", "contact-new", &TForm1::ToolButton5Click},
+              {"N9", "Удалить запись", "edit-delete", &TForm1::N9Click},
+              {"N13"},
+              {"ImportContacts", "Импорт контактов...", "document-import", &TForm1::ImportClick},
+              {"ExportContacts", "Экспорт контактов...", "document-export", &TForm1::ExportClick}});
 
     // Outside the toolbar, which keeps its designed buttons: Ctrl+I anywhere in the window, and
     // while the book holds no contact yet, a button under the tree that says what to do first.
@@ -313,14 +225,7 @@ void TForm1::buildTree() {
     importKey->setShortcutContext(Qt::WindowShortcut);
     connect(importKey, &QAction::triggered, this, &TForm1::ImportClick);
     addAction(importKey);
-    ImportHint = new QPushButton(QStringLiteral("Загрузить контакты из файла..."), this);
-    ImportHint->setObjectName(QStringLiteral("ImportHint"));
-    ImportHint->setFlat(true);
-    ImportHint->setIcon(themedIcon(QStringLiteral("document-import")));
-    ImportHint->setToolTip(
-        QStringLiteral("Таблица CSV из Excel или Google, карточки vCard "
-                       "из телефона (Ctrl+I); файл можно и перетащить в список"));
-    ImportHint->setVisible(false);
+    ImportHint = new ImportHintButton(objects_.book, this);
     connect(ImportHint, &QPushButton::clicked, this, &TForm1::ImportClick);
     layout()->addWidget(ImportHint);
 
@@ -331,50 +236,35 @@ void TForm1::buildTree() {
 }
 
 void TForm1::buildTray() {
-    CoolTrayIcon1 = new QSystemTrayIcon(programIcon(), this);
-    CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = addCommand(QStringLiteral("N1"), QStringLiteral("Список контактов"), {}, &TForm1::N1Click);
+    PopupMenu1 =
+        menu("PopupMenu1", {{"N1", "Список контактов", "", &TForm1::N1Click},
+                            {"Outbox1", "Запланированные сообщения...", "", &TForm1::OutboxClick},
+                            {"SMS3", "Пополнить баланс SMS", "", &TForm1::SMS2Click},
+                            {"N6"},
+                            {"N3", "Настройки...", "", &TForm1::ToolButton7Click},
+                            {"N4", "Обновить программу", "", &TForm1::N4Click},
+                            {"N5", "Завершить работу", "", &TForm1::N5Click}});
+    N1 = PopupMenu1->findChild<QAction*>(QStringLiteral("N1"));
+    N3 = PopupMenu1->findChild<QAction*>(QStringLiteral("N3"));
     QFont bold = N1->font();
     bold.setBold(true);
     N1->setFont(bold);
-    PopupMenu1->addAction(N1);
     PopupMenu1->setDefaultAction(N1);
-    PopupMenu1->addAction(addCommand(QStringLiteral("Outbox1"),
-                                     QStringLiteral("Запланированные сообщения..."), {},
-                                     &TForm1::OutboxClick));
-    PopupMenu1->addAction(addCommand(QStringLiteral("SMS3"), QStringLiteral("Пополнить баланс SMS"),
-                                     {}, &TForm1::SMS2Click));
-    QAction* n6 = PopupMenu1->addSeparator();
-    n6->setObjectName(QStringLiteral("N6"));
-    N3 = addCommand(QStringLiteral("N3"), QStringLiteral("Настройки..."), {},
-                    &TForm1::ToolButton7Click);
-    PopupMenu1->addAction(N3);
-    PopupMenu1->addAction(addCommand(QStringLiteral("N4"), QStringLiteral("Обновить программу"), {},
-                                     &TForm1::N4Click));
-    PopupMenu1->addAction(
-        addCommand(QStringLiteral("N5"), QStringLiteral("Завершить работу"), {}, &TForm1::N5Click));
-    CoolTrayIcon1->setContextMenu(PopupMenu1);
-
-    connect(CoolTrayIcon1, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (opensMainWindow(reason) && N1->isEnabled()) N1Click();
-            });
     // The low-balance message leads to where messages are bought, an outbox message to the
-    // outbox: the click does not say which message it was, so the last one decides.
-    connect(CoolTrayIcon1, &QSystemTrayIcon::messageClicked, this, [this] {
-        if (messageClick_) (this->*messageClick_)();
-    });
-    // Shown whether or not a tray is there now: the icon docks into a tray that comes later
-    // (the program started with the desktop, before its panel) or comes back after a restart.
-    CoolTrayIcon1->show();
+    // outbox; shown whether or not a tray is there now: the icon docks into a tray that comes
+    // later (the program started with the desktop, before its panel) or comes back after a
+    // restart.
+    tray_ = new MainTray({options_.trayAvailable, PopupMenu1,
+                          [this] {
+                              if (N1->isEnabled()) N1Click();
+                          },
+                          this},
+                         this);
+    tray_->show();
 }
 
 bool TForm1::trayAvailable() const {
-    if (options_.trayAvailable) return *options_.trayAvailable;
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return tray_->available();
 }
 
 void TForm1::setTrayCommandsEnabled(bool enabled) {
@@ -382,49 +272,23 @@ void TForm1::setTrayCommandsEnabled(bool enabled) {
     N3->setEnabled(enabled);
 }
 
-void TForm1::showAccount(const QString& login, int balance) {
+void TForm1::showAccount() {
+    const Account& account = objects_.account;
+    const QString login = account.signedInLogin();
+    const int balance = account.signedInBalance().value_or(0);
     const QString balanceLine = balanceText(balance);
-    LabelLogin->setText(login);
-    LabelBalans->setText(balanceLine);
-    CoolTrayIcon1->setToolTip(objects_.profile.name + u'\n' + login + u'\n' + balanceLine);
-    balance_ = balance;
-    alertIfLow(login, balance);
-}
-
-void TForm1::alertIfLow(const QString& login, int balance) {
-    // A transfer signs in as the paying account for a moment; only the program's own account
-    // is watched.
-    if (login != objects_.values.login()) return;
-    // Another account of the user's own starts afresh: its fall has not been told yet.
-    if (login != lowBalanceLogin_) {
-        lowBalance_ = LowBalanceAlert();
-        lowBalanceLogin_ = login;
-    }
-    int threshold = settings::kLowBalance.def;
-    guarded(this, [&] { threshold = objects_.settings.Read(settings::kLowBalance); });
-    if (!lowBalance_.observe(balance, threshold)) return;
-    tellInTray(QStringLiteral("На счёте осталось %1 SMS").arg(balance), true, &TForm1::SMS2Click);
+    Panel1->showAccount(login, balanceLine);
+    tray_->setHint(objects_.profile.name + u'\n' + login + u'\n' + balanceLine);
 }
 
 void TForm1::tellInTray(const QString& text, bool warning, void (TForm1::*onClick)()) {
-    if (trayAvailable()) {
-        messageClick_ = onClick;
-        CoolTrayIcon1->showMessage(
-            QStringLiteral("Pelikon"), text,
-            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
-        return;
-    }
-    // Nowhere to pop up from: a notice that leaves the program running underneath.
-    showNotice({this, QStringLiteral("Pelikon"), text,
-                warning ? BoxIcon::Warning : BoxIcon::Information, BoxButtons::Ok});
+    tray_->tell(text, warning, [this, onClick] {
+        if (onClick) (this->*onClick)();
+    });
 }
 
 void TForm1::setAccountBarShown(bool shown) {
-    for (QLabel* label : {Label5, LabelLogin, LabelBalans}) label->setVisible(shown);
-}
-
-QString TForm1::signedInLogin() const {
-    return LabelLogin->text();
+    Panel1->setTextsShown(shown);
 }
 
 void TForm1::startLoads() {
@@ -488,45 +352,9 @@ void TForm1::N4Click() {
     openWebAddress(programPageAddress(objects_.profile.webSite));
 }
 
-QString TForm1::programPageAddress(const QString& site) {
-    return site + QStringLiteral("/page.asp?page=soft&id=345");
-}
-
 void TForm1::N5Click() {
     ExitRequested = true;
     close();
-}
-
-QString TForm1::aboutText() {
-    const QStringList lines = {
-        QStringLiteral("Версия: 1.0 Beta (26.06.09)"),
-        QStringLiteral("Разработчик: ") + QString::fromUtf8(build::kDeveloper),
-        QStringLiteral("Поддержка: ") + QString::fromUtf8(build::kSupportUrl),
-        QString(),
-        QStringLiteral(
-            "Программа Pelikon позволяет отправлять любое количество СМС-сообщений Вашим "
-            "клиентам, покупателям, сотрудникам и т.п. Рассылать можно новости, информацию, а "
-            "так же уведомления о каких-либо Важных событиях."),
-        QString(),
-        QStringLiteral(
-            "Примеры рассылок: напоминание клиенту о скором завершении срока действия заказанной "
-            "услуги, поздравления с днем рождения, информационные сообщения о балансе счета "
-            "клиента, сообщения о важных событиях, рассылка текстовых купонов на скидку и тп."),
-        QString(),
-        QStringLiteral(
-            "Рассылка SMS сообщений - это наиболее востребованный инструмент для проведения "
-            "кампаний по мобильному маркетингу и своевременному уведомлению информационных "
-            "подписчиков. Рассылка сообщений производится на номера любых операторов связи "
-            "России!"),
-        QString(),
-        QStringLiteral("Рассылка может быть анонимной, Вы можете выбрать имя отправителя из "
-                       "нескольких вариантов!"),
-        QString(),
-        QStringLiteral(
-            "Для защиты от спама операторы связи будут игнорировать повторяющие SMS одному и тому "
-            "же абоненту, то есть одинаковый текст можно отправить не более одного раза в день!"),
-    };
-    return lines.join(QLatin1Char('\n'));
 }
 
 void TForm1::ToolButton9Click() {
@@ -560,7 +388,7 @@ void TForm1::ToolButton7Click() {
     if (!windows_.settings) return;
     windows_.settings->exec();
     // Whatever closed the dialog, the bar shows the login in effect.
-    LabelLogin->setText(objects_.values.login());
+    Panel1->showLogin(objects_.account.login());
 }
 void TForm1::SMS2Click() {
     if (windows_.buy) windows_.buy->exec();
@@ -576,12 +404,6 @@ void TForm1::ImportClick() {
 }
 void TForm1::ExportClick() {
     exportContacts(this, objects_.book);
-}
-void TForm1::showImportHint() {
-    bool anyContact = false;
-    if (const auto snapshot = objects_.book.snapshot())
-        for (const ContactRow& row : snapshot->rows()) anyContact = anyContact || row.kod != 0;
-    ImportHint->setVisible(!anyContact);
 }
 void TForm1::N11Click() {
     Q_EMIT refreshRequested();

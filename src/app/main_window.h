@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 #include "base/program_objects.h"
-#include "gateway/core/low_balance_alert.h"
 
 class QAction;
 class QLabel;
@@ -19,7 +18,10 @@ class QTreeView;
 
 namespace pelikon {
 
+class AccountBar;
 class ContactTree;
+class ImportHintButton;
+class MainTray;
 class TForm2;
 class TForm3;
 class TForm4;
@@ -70,15 +72,7 @@ class TForm1 : public QWidget {
     // closing it ends the program. A tray may come (or go) at any time, so this is asked when it
     // matters, never remembered.
     bool trayAvailable() const;
-    // The signed-in login, "не подключен" before the first sign-in.
-    QString signedInLogin() const;
-
     bool ExitRequested = false;
-
-    // The About box text, line by line.
-    static QString aboutText();
-    // The program's page on the service's web site `site`.
-    static QString programPageAddress(const QString& site);
 
     void N1Click();  // show the main window
     void N4Click();  // open the program page
@@ -100,13 +94,6 @@ class TForm1 : public QWidget {
 
     // The tray commands that wait while the account dialog is up.
     void setTrayCommandsEnabled(bool enabled);
-
-    // A successful sign-in: the login and balance bar and the tray hint show the account. A
-    // balance of the program's own account that has just fallen below the user's threshold
-    // is told once: in the tray, or in a notice where there is no tray.
-    void showAccount(const QString& login, int balance);
-    // The balance of the last successful sign-in; none before the first one.
-    std::optional<int> knownBalance() const { return balance_; }
 
     // News the user did not ask for: a tray message, or a notice where there is no tray. A click
     // on the tray message runs `onClick`.
@@ -140,34 +127,30 @@ class TForm1 : public QWidget {
     void buildToolBar();
     void buildTree();
     void buildTray();
-    QAction* addCommand(const QString& name, const QString& text, const QString& icon,
-                        void (TForm1::*handler)());
+    // One of the window's commands: an action named `name` that runs `handler`; without a
+    // handler, a separator of that name.
+    struct Command {
+        const char* name;
+        const char* text = "";
+        const char* icon = "";  // a theme icon's name, or none
+        void (TForm1::*handler)() = nullptr;
+    };
+    QAction* addCommand(const Command& command);
+    QMenu* menu(const char* name, std::initializer_list<Command> commands);
     void storeSize();
-    void alertIfLow(const QString& login, int balance);
-    void showImportHint();
+    // A successful sign-in: the login and balance bar and the tray hint show the account.
+    void showAccount();
 
     ProgramObjects objects_;
     Options options_;
     ContactTree* tree_ = nullptr;
     ProgramDialogs windows_;
-    std::optional<int> balance_;
-    LowBalanceAlert lowBalance_;
-    QString lowBalanceLogin_;  // the account lowBalance_ watches
-    // What a click on the last tray message opens.
-    void (TForm1::*messageClick_)() = &TForm1::SMS2Click;
 
-    QLabel* Image1 = nullptr;
-    QLabel* Image3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QWidget* Panel1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* LabelLogin = nullptr;
-    QLabel* LabelBalans = nullptr;
+    AccountBar* Panel1 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QTreeView* DTADOTree1 = nullptr;
-    QPushButton* ImportHint = nullptr;  // under the tree while the book holds no contact
-    QSystemTrayIcon* CoolTrayIcon1 = nullptr;
+    ImportHintButton* ImportHint = nullptr;  // under the tree while the book holds no contact
+    MainTray* tray_ = nullptr;               // the tray icon "CoolTrayIcon1"
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;
     QAction* N3 = nullptr;

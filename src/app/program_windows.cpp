@@ -6,14 +6,11 @@
 
 #include "app/scheduled_sending.h"
 #include "app/settings_dialog.h"
-#include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
-#include "gateway/core/gateway_client.h"
-#include "gateway/core/sender_list.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -23,68 +20,50 @@
 
 namespace pelikon {
 
-ProgramWindows::ProgramWindows(Options options) : profile_(std::move(options.profile)) {
-    book_ = std::make_unique<ContactBook>();
-    // Read on a thread of its own while the main window is made, up to its contact tree.
-    book_->startOpening(options.databasePath.isEmpty() ? ContactBook::defaultPath()
-                                                       : options.databasePath);
-    options.main.awaitBook = [book = book_.get()] { book->finishOpening(); };
-    settings_ = std::make_unique<SettingsStore>(options.settings);
-    values_ = std::make_unique<ValuesInEffect>();
-    gateway_ = std::make_unique<GatewayClient>();
-    senders_ = std::make_unique<SenderList>();
-    objects_ = std::make_unique<ProgramObjects>(
-        ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_, profile_});
-    if (options.prepare) {
-        book_->finishOpening();
-        options.prepare(*objects_);
-    }
+ProgramWindows::ProgramWindows(Options options) {
+    // The book is read on a thread of its own while the main window is made, up to its tree.
+    options.openBookOnThread = true;
+    core_ = std::make_unique<ProgramCore>(options);
+    options.main.awaitBook = [core = core_.get()] { core->awaitBook(); };
+    const ProgramObjects& objects = core_->objects();
 
-    form1_ = std::make_unique<TForm1>(*objects_, options.main);
+    form1_ = std::make_unique<TForm1>(objects, options.main);
     if (options.mainWindowFirst && !form1_->trayAvailable()) {
         form1_->show();
         // Out to the window system now, not with the first event after the dialogs are made.
         // User input waits for the running program.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    dialogs_.group = new TForm2(*objects_, form1_.get());
-    dialogs_.contact = new TForm3(*objects_, form1_.get());
+    dialogs_.group = new TForm2(objects, form1_.get());
+    dialogs_.contact = new TForm3(objects, form1_.get());
     // The settings dialog's creation loads the values in effect, once per run.
-    dialogs_.settings = new TForm4(*objects_, form1_.get());
+    dialogs_.settings = new TForm4(objects, form1_.get());
     TForm1* main = form1_.get();
-    dialogs_.send = new TForm5(*objects_,
-                               SendContext{[main] { return main->signedInLogin(); },
-                                           [main](const QString& login, int balance) {
-                                               main->showAccount(login, balance);
-                                           },
-                                           [main] { return main->knownBalance(); }, options.clock,
-                                           [this] { dialogs_.outbox->refresh(); }},
-                               main);
-    dialogs_.signIn = new TForm6(
-        *objects_,
-        AccountContext{
-            [main](const QString& login, int balance) { main->showAccount(login, balance); },
-            [main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
-            [main] { main->N5Click(); }},
-        main);
+    dialogs_.send = new TForm5(
+        objects, SendContext{options.clock, [this] { dialogs_.outbox->refresh(); }}, main);
+    dialogs_.signIn =
+        new TForm6(objects,
+                   AccountContext{[main](bool enabled) { main->setTrayCommandsEnabled(enabled); },
+                                  [main] { main->N5Click(); }},
+                   main);
     QObject::connect(main, &TForm1::startupSignInDue, dialogs_.signIn, &TForm6::startupSignIn);
     QObject::connect(main, &TForm1::refreshRequested, dialogs_.signIn, &TForm6::N11Click);
     dialogs_.settings->setSignInDialog(dialogs_.signIn);
     // The search moves the contact cursor; the main window's tree follows it by itself.
-    dialogs_.search = new TForm7(objects(), form1_.get());
+    dialogs_.search = new TForm7(objects, form1_.get());
     TForm6* signIn = dialogs_.signIn;
-    dialogs_.transfer = new TForm8(objects(),
+    dialogs_.transfer = new TForm8(objects,
                                    {[signIn](const QString& login, const QString& password) {
                                         return signIn->SignIn(login, password);
                                     },
                                     [main](bool shown) { main->setAccountBarShown(shown); }},
                                    main);
-    dialogs_.history = new TForm9(
-        objects(), HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
-    dialogs_.buy = new TForm10(objects(), {[main] { return main->signedInLogin(); }}, main);
-    scheduled_ = std::make_unique<ScheduledSending>(*objects_, *main, options.clock);
-    dialogs_.outbox = new OutboxWindow(
-        *book_, scheduled_->runner(), options.clock, [main] { return main->knownBalance(); }, main);
+    dialogs_.history =
+        new TForm9(objects, HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
+    dialogs_.buy = new TForm10(objects, main);
+    scheduled_ = std::make_unique<ScheduledSending>(objects, *main, options.clock);
+    dialogs_.outbox =
+        new OutboxWindow(objects.book, scheduled_->runner(), options.clock, objects.account, main);
     QObject::connect(scheduled_.get(), &ScheduledSending::outboxChanged, dialogs_.outbox,
                      &OutboxWindow::refresh);
     form1_->attachWindows(dialogs_);

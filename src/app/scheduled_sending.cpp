@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sign_in.h"
 #include "messaging/core/outbox.h"
@@ -56,8 +57,8 @@ ScheduledSending::ScheduledSending(const ProgramObjects& objects, TForm1& main, 
     runner_ = std::make_unique<OutboxRunner>(
         objects_.book, objects_.gateway,
         [from] {
-            return OutboxAccount{from.values.gatewayAddress(), from.settings.Read(settings::kLogin),
-                                 from.values.password()};
+            return OutboxAccount{from.values.gatewayAddress(), from.account.login(),
+                                 from.account.password()};
         },
         clock_);
     // Found at start, or later, once another sender that held the outbox meanwhile has gone.
@@ -79,7 +80,7 @@ void ScheduledSending::tellRecovered(const QList<int>& ids) {
     guarded(&main_, [&] { unknown = entriesIn(objects_.book, ids, OutboxState::Unknown); });
     if (unknown.empty()) return;
     const bool one = unknown.size() == 1;
-    const std::optional<int> balance = main_.knownBalance();
+    const std::optional<int> balance = objects_.account.balance();
     const QString text =
         (one ? QStringLiteral("Программа завершилась во время отправки сообщения:"
                               "\n%1\n\nНеизвестно, принял ли его шлюз, поэтому само "
@@ -176,12 +177,8 @@ void ScheduledSending::refreshBalance() {
         qCDebug(lcApp) << "balance after a scheduled message not refreshed";
     };
     try {
-        SignIn(objects_.gateway, objects_.values.gatewayAddress(),
-               objects_.settings.Read(settings::kLogin),
-               objects_.settings.Read(settings::kPassword),
-               objects_.settings.Read(settings::kSender), objects_.senders,
-               {[this](const QString& login, int balance) { main_.showAccount(login, balance); },
-                untold, untold});
+        SignIn(objects_.gateway, objects_.values.gatewayAddress(), objects_.account,
+               objects_.settings.Read(settings::kSender), objects_.senders, {{}, untold, untold});
     } catch (const Error& error) {
         qCWarning(lcApp).noquote() << "balance not refreshed:" << error.text();
     }

@@ -10,6 +10,7 @@
 #include "app/program_windows.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "messaging/ui/send_dialog.h"
 #include "widgets/web_opener.h"
@@ -58,7 +59,7 @@ void SelfCheck::poll() {
     if (windows_.dialogs().signIn->isVisible())
         return finish(1, QStringLiteral("вместо входа открылось окно авторизации (работает ли "
                                         "хранилище паролей системы?)"));
-    if (windows_.main().signedInLogin() == QLatin1String(demo::kLogin)) {
+    if (windows_.objects().account.signedInLogin() == QLatin1String(demo::kLogin)) {
         poll_.stop();
         // Out of the timer's own call: the send waits for the service in a loop of its own.
         QTimer::singleShot(0, this, &SelfCheck::send);

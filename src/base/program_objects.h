@@ -2,6 +2,7 @@
 
 namespace pelikon {
 
+class Account;
 class ContactBook;
 class GatewayClient;
 struct ProgramProfile;
@@ -19,6 +20,8 @@ struct ProgramObjects {
     GatewayClient& gateway;
     SenderList& senders;
     const ProgramProfile& profile;
+    // The program's account: login, password and the balance the sign-ins learn.
+    Account& account;
 };
 
 }  // namespace pelikon

@@ -4,16 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "base/program_profile.h"
+#include "base/program_objects.h"
 
 namespace pelikon {
-class ContactBook;
-class GatewayClient;
-class SenderList;
-class SettingsStore;
-class ValuesInEffect;
-namespace emulator {
-class GatewayEmulator;
+class ProgramCore;
+namespace demo {
+class Service;
 }
 }  // namespace pelikon
 
@@ -35,9 +31,10 @@ class Session {
     explicit Session(const Options& options);
     ~Session();
 
-    ContactBook& book() { return *book_; }
-    SenderList& senders() { return *senders_; }
-    GatewayClient& gateway() { return *gateway_; }
+    const ProgramObjects& objects() const;
+    ContactBook& book() { return objects().book; }
+    SenderList& senders() { return objects().senders; }
+    GatewayClient& gateway() { return objects().gateway; }
     QString gatewayAddress() const;
     QString login() const;
     QString password() const;
@@ -48,14 +45,8 @@ class Session {
     int signIn();
 
   private:
-    ProgramProfile profile_;
-    std::unique_ptr<emulator::GatewayEmulator> service_;
-    std::unique_ptr<ContactBook> book_;
-    std::unique_ptr<SettingsStore> settings_;
-    std::unique_ptr<ValuesInEffect> values_;
-    std::unique_ptr<GatewayClient> gateway_;
-    std::unique_ptr<SenderList> senders_;
-    std::optional<QString> password_;
+    std::unique_ptr<demo::Service> service_;  // made first, gone last
+    std::unique_ptr<ProgramCore> core_;
 };
 
 }  // namespace pelikon::cli

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -64,6 +65,16 @@ void makeBold(QWidget& widget) {
     QFont bold = widget.font();
     bold.setBold(true);
     widget.setFont(bold);
+}
+
+void fitWrapped(QLabel& label, const QRect& room, QFont font) {
+    for (; font.pixelSize() > 8; font.setPixelSize(font.pixelSize() - 1)) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, room.width(), 1000),
+                                                             Qt::TextWordWrap, label.text());
+        if (needed.height() <= room.height()) break;
+    }
+    label.setFont(font);
+    label.setGeometry(room);
 }
 
 void showAsWarning(QWidget& widget, bool warning) {

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QRect;
 class QWidget;
 
 namespace pelikon {
@@ -24,6 +25,9 @@ void makeBold(QWidget& widget);
 // Text in the warning colour (a dark red that reads on every light theme), or back in the
 // style's own.
 void showAsWarning(QWidget& widget, bool warning);
+// Places a word-wrapped label in `room` in `font`, a pixel smaller at a time (down to 8) until
+// its text fits: where Tahoma is missing a wider face stands in, and the text must still fit.
+void fitWrapped(QLabel& label, const QRect& room, QFont font);
 // A label of a window laid out by layouts: it gets its name, the layout its place. Its text
 // is plain text, never markup.
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent);

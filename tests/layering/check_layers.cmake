@@ -2,10 +2,12 @@
 #   src/base and every src/*/core  - nothing from widgets/, */ui/ or app/, no Qt Widgets header
 #   src/base                       - nothing from the subsystems either
 #   src/widgets                    - nothing from the subsystems or app/
+#   src/program (the program core) - no widgets either, and nothing from app/ or cli/
 #   src/cli (the command line)     - no widgets: nothing from widgets/, */ui/, Qt Widgets
-#   everything outside src/app     - nothing from app/ (src/cli: the demo profile and the log)
+#   everything outside src/app     - nothing from app/
 #   everything outside src/app     - nothing from cli/ (the program's start hands over to it)
-#   src outside src/app and src/cli - nothing from the gateway emulator (a tool: tests and demo)
+#   below src/program              - nothing from program/ (the core sits on the subsystems)
+#   src below src/program          - nothing from the gateway emulator (a tool: tests and demo)
 # Run: cmake -DSOURCE_DIR=<tree> -DQT_WIDGETS_DIR=<.../QtWidgets> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR OR NOT QT_WIDGETS_DIR)
@@ -25,14 +27,14 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
 foreach(file IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   set(widget_free FALSE)
-  if(file MATCHES "^src/base/" OR file MATCHES "^src/[^/]+/core/" OR file MATCHES "^src/cli/")
+  if(file MATCHES "^src/base/" OR file MATCHES "^src/[^/]+/core/" OR file MATCHES "^src/cli/"
+     OR file MATCHES "^src/program/")
     set(widget_free TRUE)
   endif()
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" target "${line}")
     set(why "")
-    if(NOT file MATCHES "^src/app/" AND target MATCHES "^app/"
-       AND NOT (file MATCHES "^src/cli/" AND target MATCHES "^app/(demo_profile|app_log)\\.h$"))
+    if(NOT file MATCHES "^src/app/" AND target MATCHES "^app/")
       set(why "only the program shell includes app/")
     elseif(NOT file MATCHES "^src/app/" AND target MATCHES "^cli/" AND NOT file MATCHES "^src/cli/")
       set(why "only the program's start includes the command line")
@@ -49,9 +51,12 @@ foreach(file IN LISTS sources)
         set(why "the ground includes a layer above it")
       elseif(file MATCHES "^src/widgets/" AND target MATCHES "^(gateway|messaging|contacts)/")
         set(why "the window helpers include a subsystem")
-      elseif(file MATCHES "^src/" AND NOT file MATCHES "^src/app/" AND NOT file MATCHES "^src/cli/"
+      elseif(file MATCHES "^src/(base|widgets|gateway|messaging|contacts)/"
+             AND target MATCHES "^program/")
+        set(why "a layer below the program core includes it")
+      elseif(file MATCHES "^src/(base|widgets|gateway|messaging|contacts)/"
              AND target MATCHES "^gateway-emulator/")
-        set(why "only the program shell's demo includes the gateway emulator")
+        set(why "only the program core's demo and those above include the gateway emulator")
       endif()
     endif()
     if(why)

@@ -25,6 +25,7 @@
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
@@ -72,16 +73,14 @@ class SendDialogTest : public ::testing::Test {
         book_.open(data_.filePath(QStringLiteral("pelko.lst")));
         senders_.rebuildFrom(QStringLiteral("Pelikon|Info|SMS"));
         senders_.select(1);
+        // What the main window would show of each sign-in the dialog makes.
+        QObject::connect(&account_, &Account::changed, [this] {
+            accountShown_ << account_.signedInLogin() + u'|' +
+                                 balanceText(account_.signedInBalance().value_or(0));
+        });
         dialog_ = std::make_unique<TForm5>(
-            ProgramObjects{store_, values_, book_, gateway_, senders_, profile_},
-            SendContext{[this] { return signedInLogin_; },
-                        [this](const QString& login, int balance) {
-                            accountShown_ << login + u'|' + balanceText(balance);
-                            balance_ = balance;
-                        },
-                        [this] { return balance_; },
-                        Clock{},
-                        {}});
+            ProgramObjects{store_, values_, book_, gateway_, senders_, profile_, account_},
+            SendContext{Clock{}, {}});
     }
 
     // A group (kod 0) or a contact, as the group and contact dialogs add them; returns its id.
@@ -94,6 +93,11 @@ class SendDialogTest : public ::testing::Test {
         return book_.snapshot()->rows().back().id;
     }
     int generalGroup() { return book_.snapshot()->rows().front().id; }
+    // The balance an earlier sign-in learned, without a sign-in of the dialog's own.
+    void knowBalance(int balance) {
+        const QSignalBlocker quiet(account_);
+        account_.signedIn(kDemo, balance);
+    }
 
     // The main window's send command with `row` selected in the tree.
     void prepareFor(int row) {
@@ -153,9 +157,8 @@ class SendDialogTest : public ::testing::Test {
         5, std::chrono::milliseconds(10), std::chrono::seconds(30), std::chrono::seconds(30)}};
     SenderList senders_;
     ProgramProfile profile_;
-    QString signedInLogin_ = kDemo;
+    Account account_{values_};
     QStringList accountShown_;
-    std::optional<int> balance_;  // what the main window last showed
     std::unique_ptr<TForm5> dialog_;
 };
 

@@ -17,6 +17,7 @@
 #include "app/program_windows.h"
 #include "base/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/account.h"
 #include "pelikon/build_config.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
@@ -142,7 +143,7 @@ TEST_F(BuyDialogTest, ThePriceQueryAndTheShopPageCarryTheSignedInLogin) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], shop("price=4%2C5&sids=1117&email=%ED%E5%20%EF%EE%E4%EA%EB%FE%F7%E5%ED"));
 
-    program_.main().showAccount(kDemo, 100);
+    program_.windows().objects().account.signedIn(kDemo, 100);
     show("1,5|7", "3");
     EXPECT_EQ(program_.gateway().requests().back().target,
               "/shlus/shlus.asp?price=demo%40pelikon.example");

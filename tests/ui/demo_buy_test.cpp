@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "app/demo_run.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
 #include "support/box_recorder.h"
 #include "support/controls.h"
@@ -56,7 +57,8 @@ TEST(DemoBuy, TheDemosPriceBuysInTheUsersRegionalFormat) {
     windows.start();
     run.started(windows.main());
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return windows.main().signedInLogin() == QLatin1String(demo::kLogin); }, kCapMs));
+        [&] { return windows.objects().account.signedInLogin() == QLatin1String(demo::kLogin); },
+        kCapMs));
 
     QStringList opened;
     const WebOpener previous = setWebOpener([&](const QString& url) { opened << url; });

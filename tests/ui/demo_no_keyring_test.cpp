@@ -13,6 +13,7 @@
 
 #include "app/demo_run.h"
 #include "base/password_vault.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "support/box_recorder.h"
 #include "support/qt_printers.h"
@@ -84,11 +85,14 @@ TEST_F(DemoNoKeyring, SignsInByItselfWithAPasswordOfTheRunThatTheWelcomeTells) {
         windows->start();
         run->started(windows->main());
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return asked || windows->main().signedInLogin() == QLatin1String(demo::kLogin); },
+            [&] {
+                return asked ||
+                       windows->objects().account.signedInLogin() == QLatin1String(demo::kLogin);
+            },
             kCapMs));
         watch.stop();
         EXPECT_FALSE(asked) << "the start-up sign-in asked for the password";
-        EXPECT_EQ(windows->main().signedInLogin(), QLatin1String(demo::kLogin));
+        EXPECT_EQ(windows->objects().account.signedInLogin(), QLatin1String(demo::kLogin));
 
         const std::optional<emulator::Account> account = run->service().account(demo::kLogin);
         ASSERT_TRUE(account.has_value());

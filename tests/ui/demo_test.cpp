@@ -14,6 +14,7 @@
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sender_list.h"
@@ -49,7 +50,7 @@ class DemoTest : public ::testing::Test {
     }
 
     bool signedIn() const {
-        return windows_->main().signedInLogin() == QLatin1String(demo::kLogin);
+        return windows_->objects().account.signedInLogin() == QLatin1String(demo::kLogin);
     }
 
     test::TempSettings settings_;

@@ -25,6 +25,7 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/search_dialog.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
 #include "messaging/ui/send_dialog.h"
 #include "support/box_recorder.h"
@@ -230,7 +231,7 @@ TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
     control<QTimer>(form, "Loads")->stop();  // no start-up sign-in here
     ASSERT_TRUE(QTest::qWaitFor(iconDocked, kCapMs));
 
-    form.showAccount(QStringLiteral("demo@pelikon.example"), 100);
+    windows.objects().account.signedIn(QStringLiteral("demo@pelikon.example"), 100);
     EXPECT_EQ(qtWidgetOfClass("QBalloonTip"), nullptr);
 
     // What a send to the group of one contact would leave, before the money goes.
@@ -244,7 +245,7 @@ TEST_F(DesktopTest, ALowBalanceIsToldInTheTrayAndItsMessageLeadsToBuying) {
     EXPECT_EQ(control<QLabel>(send, "StatusPanel2")->text(), QStringLiteral("Останется: 99 SMS"));
     send.close();
 
-    form.showAccount(QStringLiteral("demo@pelikon.example"), 12);
+    windows.objects().account.signedIn(QStringLiteral("demo@pelikon.example"), 12);
     ASSERT_TRUE(QTest::qWaitFor([] { return qtWidgetOfClass("QBalloonTip") != nullptr; }, kCapMs))
         << "no message in the tray";
     const QStringList texts = balloonTexts();

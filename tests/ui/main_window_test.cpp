@@ -25,6 +25,7 @@
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_tree_model.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
 #include "pelikon/build_config.h"
 #include "support/controls.h"
@@ -254,14 +255,15 @@ TEST_F(MainWindowTest, ActivatingTheTrayIconOpensTheWindowAsTheDesktopDoes) {
 TEST_F(MainWindowTest, ALowBalanceIsToldOncePerFall) {
     ProgramWindows windows(options(/*tray=*/false));
     TForm1& form = windows.main();
+    Account& account = windows.objects().account;
     windows.objects().values.setLogin(QStringLiteral("demo@pelikon.example"));
     program_.store().Write(settings::kLowBalance, 50);
 
     for (const int balance : {500, 40, 30, 0, 120, 49})
-        form.showAccount(QStringLiteral("demo@pelikon.example"), balance);
+        account.signedIn(QStringLiteral("demo@pelikon.example"), balance);
     // A transfer signs in as the paying account for a moment: not the program's own.
-    form.showAccount(QStringLiteral("payer@pelikon.example"), 200);
-    form.showAccount(QStringLiteral("payer@pelikon.example"), 5);
+    account.signedIn(QStringLiteral("payer@pelikon.example"), 200);
+    account.signedIn(QStringLiteral("payer@pelikon.example"), 5);
 
     QStringList told;
     for (const BoxRequest& box : boxes_) {
@@ -272,12 +274,14 @@ TEST_F(MainWindowTest, ALowBalanceIsToldOncePerFall) {
     }
     EXPECT_EQ(told, (QStringList{QStringLiteral("На счёте осталось 40 SMS"),
                                  QStringLiteral("На счёте осталось 49 SMS")}));
-    EXPECT_EQ(form.knownBalance(), 5);
+    // The bar shows the payer for that moment; the program's own balance is not the payer's.
+    EXPECT_EQ(account.signedInBalance(), 5);
+    EXPECT_EQ(account.balance(), std::nullopt);
 
     // The user signs in with another account of theirs, also low: told of it too.
     boxes_.clear();
     windows.objects().values.setLogin(QStringLiteral("second@pelikon.example"));
-    form.showAccount(QStringLiteral("second@pelikon.example"), 20);
+    account.signedIn(QStringLiteral("second@pelikon.example"), 20);
     ASSERT_EQ(boxes_.size(), 1);
     EXPECT_EQ(boxes_[0].text, QStringLiteral("На счёте осталось 20 SMS"));
 }
@@ -287,7 +291,7 @@ TEST_F(MainWindowTest, AThresholdOfZeroNeverTells) {
     windows.objects().values.setLogin(QStringLiteral("demo@pelikon.example"));
     program_.store().Write(settings::kLowBalance, 0);
     for (const int balance : {500, 0, 10})
-        windows.main().showAccount(QStringLiteral("demo@pelikon.example"), balance);
+        windows.objects().account.signedIn(QStringLiteral("demo@pelikon.example"), balance);
     EXPECT_TRUE(boxes_.isEmpty());
 }
 

@@ -22,8 +22,10 @@
 #include "app/scheduled_sending.h"
 #include "base/settings_store.h"
 #include "base/settings_table.h"
+#include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
@@ -96,7 +98,7 @@ class OutboxWindowTest : public ::testing::Test {
                 return OutboxAccount{QString::fromStdString(gateway.baseUrl()), kLogin, kPassword};
             },
             clock);
-        window = std::make_unique<OutboxWindow>(book, *runner, clock, [this] { return balance; });
+        window = std::make_unique<OutboxWindow>(book, *runner, clock, account);
     }
 
     int schedule(const QString& typed, const QDateTime& due) {
@@ -158,7 +160,8 @@ class OutboxWindowTest : public ::testing::Test {
     QDateTime now{QDate(2026, 12, 16), QTime(23, 40), kBerlin};
     Clock clock{[this] { return now.toUTC(); }, kBerlin};
     const QDateTime tenTomorrow{QDate(2026, 12, 17), QTime(10, 0), kBerlin};
-    std::optional<int> balance;
+    ValuesInEffect values;
+    Account account{values};  // signed in as nobody until a test says so
     std::unique_ptr<OutboxRunner> runner;
     std::unique_ptr<OutboxWindow> window;
 };
@@ -392,7 +395,8 @@ TEST_F(OutboxWindowTest, SendNowOnAnOverdueMessageWaitsAtNowThenGoesOnce) {
 }
 
 TEST_F(OutboxWindowTest, SendNowOnAnUnknownOutcomeWarnsOfATwiceSentMessageFirst) {
-    balance = 147;
+    values.setLogin(QStringLiteral("demo@pelikon.example"));
+    account.signedIn(QStringLiteral("demo@pelikon.example"), 147);
     for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
         const bool yes = answer == BoxAnswer::Yes;
         SCOPED_TRACE(yes ? "yes" : "no");
@@ -592,8 +596,8 @@ TEST_F(OutboxStartTest, AnOverdueMessageWaitsForTheAnswer) {
             ASSERT_TRUE(
                 waitFor([&] { return stored(id) && stored(id)->state == OutboxState::Sent; }));
             // The balance the main window shows follows the send.
-            EXPECT_TRUE(waitFor([&] { return windows.main().knownBalance() == 98; }))
-                << windows.main().knownBalance().value_or(-1);
+            EXPECT_TRUE(waitFor([&] { return windows.objects().account.balance() == 98; }))
+                << windows.objects().account.balance().value_or(-1);
             EXPECT_EQ(sendRequests(program.gateway()), 1);
             ASSERT_EQ(program.gateway().messages().size(), 1u);
             EXPECT_EQ(program.gateway().messages()[0].text, "Вчерашняя распродажа");

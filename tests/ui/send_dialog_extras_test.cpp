@@ -636,7 +636,7 @@ TEST_F(SendDialogExtrasTest, NothingLeavesUntilAPersonalSendIsSettled) {
         SCOPED_TRACE(c.what);
         boxes_.boxes.clear();
         boxes_.answer = c.answer;
-        balance_ = c.knownBalance;
+        if (c.knownBalance) knowBalance(*c.knownBalance);
         prepareFor(group);
         send(c.text);
 

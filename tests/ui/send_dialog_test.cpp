@@ -472,7 +472,7 @@ TEST_F(SendDialogTest, TheProgressPanelTellsWhatTheSendWillLeave) {
     type(editor(), QStringLiteral("Привет"));
     EXPECT_EQ(panel(2), QString());
 
-    balance_ = 150;
+    knowBalance(150);
     prepareFor(group);  // a new preparation counts again
     EXPECT_EQ(panel(2), QStringLiteral("Останется: 147 SMS"));
     EXPECT_FALSE(warned());
@@ -480,7 +480,7 @@ TEST_F(SendDialogTest, TheProgressPanelTellsWhatTheSendWillLeave) {
     EXPECT_EQ(panel(1), QStringLiteral("SMS: 6"));
     EXPECT_EQ(panel(2), QStringLiteral("Останется: 144 SMS"));
 
-    balance_ = 4;
+    knowBalance(4);
     prepareFor(group);
     paste(editor(), QString(70, u'а'));
     EXPECT_EQ(panel(2), QStringLiteral("Не хватает 2 SMS"));
@@ -491,7 +491,7 @@ TEST_F(SendDialogTest, TheProgressPanelTellsWhatTheSendWillLeave) {
     EXPECT_FALSE(warned());
 
     // The gateway stays the judge: a send beyond the balance still goes and gets its answer.
-    balance_ = 0;
+    knowBalance(0);
     prepareFor(ivan);
     EXPECT_EQ(panel(2), QStringLiteral("Не хватает 1 SMS"));
     server_.setBalance("demo@pelikon.example", 0);

@@ -1,5 +1,6 @@
 #include "gateway/core/sign_in.h"
 
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/number_text.h"
@@ -40,12 +41,22 @@ int SignIn(GatewayClient& client, const QString& base, const QString& login,
         result = balanceFromReply(reply);
     }
 
-    if (result >= 0) view.showAccount(login, result);
+    if (result >= 0 && view.showAccount) view.showAccount(login, result);
 
     const QString names = client.request(gatewayAddress(base, {{"ot", QStringLiteral("1")}}));
     if (!names.isEmpty()) senders.rebuildFrom(names);
     senders.select(senderPosition);
     return result;
+}
+
+int SignIn(GatewayClient& client, const QString& base, Account& account, int senderPosition,
+           SenderList& senders, const SignInView& view) {
+    SignInView told = view;
+    told.showAccount = [&account, &view](const QString& login, int balance) {
+        account.signedIn(login, balance);
+        if (view.showAccount) view.showAccount(login, balance);
+    };
+    return SignIn(client, base, account.login(), account.password(), senderPosition, senders, told);
 }
 
 }  // namespace pelikon

@@ -5,13 +5,14 @@
 
 namespace pelikon {
 
+class Account;
 class GatewayClient;
 class SenderList;
 
 // What sign-in needs from the windows: where the signed-in login and balance are shown, and
 // how its two messages reach the user.
 struct SignInView {
-    // A sign-in succeeded: show the login and the balance (balanceText()).
+    // A sign-in succeeded: show the login and the balance (balanceText()). May be empty.
     std::function<void(const QString& login, int balance)> showAccount;
     std::function<void(const QString& text)> inform;  // information icon
     std::function<void(const QString& text)> warn;    // warning icon
@@ -39,5 +40,10 @@ int balanceFromReply(const QString& reply);
 int SignIn(GatewayClient& client, const QString& base, const QString& login,
            const QString& password, int senderPosition, SenderList& senders,
            const SignInView& view);
+
+// Signs in as the program's account, with its login and password, and tells `account` the
+// balance learned (before `view` hears of it).
+int SignIn(GatewayClient& client, const QString& base, Account& account, int senderPosition,
+           SenderList& senders, const SignInView& view);
 
 }  // namespace pelikon

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "base/program_profile.h"
 #include "base/values_in_effect.h"
+#include "gateway/core/account.h"
 #include "gateway/core/currency.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/price.h"
@@ -34,11 +35,10 @@ const QString kRoubles = QStringLiteral(" руб.");
 
 }  // namespace
 
-TForm10::TForm10(const ProgramObjects& objects, PurchaseContext context, QWidget* parent)
+TForm10::TForm10(const ProgramObjects& objects, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      objects_(objects),
-      context_(std::move(context)) {
+      objects_(objects) {
     setObjectName(QStringLiteral("TForm10"));
     setWindowTitle(QStringLiteral("Покупка SMS"));
     buildLayout();
@@ -111,7 +111,7 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm10::FormShow() {
     const PriceOutcome offer = requestPrice(objects_.gateway, objects_.values.gatewayAddress(),
-                                            {context_.signedInLogin()});
+                                            {objects_.account.login()});
     if (offer.kind == PriceOutcome::NoReply) {
         // Nothing to buy at: the dialog closes as soon as its loop runs.
         QTimer::singleShot(0, this, &QDialog::reject);
@@ -137,7 +137,7 @@ void TForm10::buy() {
     const QString point = regionalDecimalPoint();
     const Currency total = purchaseTotal(price_, Edit1->text(), point);
     openWebAddress(shopAddress(objects_.profile.webSite, shortestText(total, point), Tag,
-                               context_.signedInLogin()));
+                               objects_.account.login()));
     accept();
 }
 

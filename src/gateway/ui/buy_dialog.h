@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 #include "base/program_objects.h"
 
@@ -11,18 +10,13 @@ class QPushButton;
 
 namespace pelikon {
 
-// What the buying dialog reads from other windows.
-struct PurchaseContext {
-    // The signed-in login, as the main window shows it ("не подключен" before any sign-in).
-    std::function<QString()> signedInLogin;
-};
-
 // Buys messages: asks the gateway for the price of one, takes a quantity and opens the
-// service's shop page with the total, the shop code and the login. Payment happens there.
+// service's shop page with the total, the shop code and the program's login. Payment happens
+// there.
 class TForm10 : public QDialog {
     Q_OBJECT
   public:
-    TForm10(const ProgramObjects& objects, PurchaseContext context, QWidget* parent = nullptr);
+    explicit TForm10(const ProgramObjects& objects, QWidget* parent = nullptr);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -37,7 +31,6 @@ class TForm10 : public QDialog {
     void buy();
 
     ProgramObjects objects_;
-    PurchaseContext context_;
     // The shop code of the last price reply, 0 until one came.
     int Tag = 0;
     QString price_ = QStringLiteral("0");  // the price as the gateway wrote it, as shown

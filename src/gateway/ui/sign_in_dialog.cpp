@@ -14,6 +14,7 @@
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "base/wait_cursor.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/password_recovery.h"
 #include "gateway/core/registration.h"
@@ -240,14 +241,25 @@ QString TForm6::storedPassword() const {
     return objects_.settings.Read(settings::kPassword);
 }
 
+SignInView TForm6::messages() {
+    return {{},
+            [this](const QString& text) { showInformation(this, text); },
+            [this](const QString& text) { showWarning(this, text); }};
+}
+
 int TForm6::SignIn(const QString& login, const QString& password) {
-    const SignInView view{
-        context_.showAccount,
-        [this](const QString& text) { showInformation(this, text); },
-        [this](const QString& text) { showWarning(this, text); },
+    SignInView view = messages();
+    // Whoever signed in (a transfer's payer too), the account hears the balance.
+    view.showAccount = [this](const QString& signedIn, int balance) {
+        objects_.account.signedIn(signedIn, balance);
     };
     return pelikon::SignIn(objects_.gateway, objects_.values.gatewayAddress(), login, password,
                            objects_.settings.Read(settings::kSender), objects_.senders, view);
+}
+
+int TForm6::signInAsAccount() {
+    return pelikon::SignIn(objects_.gateway, objects_.values.gatewayAddress(), objects_.account,
+                           objects_.settings.Read(settings::kSender), objects_.senders, messages());
 }
 
 void TForm6::startupSignIn() {
@@ -266,9 +278,9 @@ void TForm6::startupSignIn() {
 
 void TForm6::N11Click() {
     guarded(this, [this] {
-        if (SignIn(storedLogin(), storedPassword()) < 0) exec();
-        // Once more with what is stored now, whatever happened above.
-        SignIn(storedLogin(), storedPassword());
+        if (signInAsAccount() < 0) exec();
+        // Once more with the account as it is now, whatever happened above.
+        signInAsAccount();
     });
 }
 

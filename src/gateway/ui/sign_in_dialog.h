@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "base/program_objects.h"
+#include "gateway/core/sign_in.h"
 #include "gateway/ui/account_context.h"
 
 class QComboBox;
@@ -24,7 +25,7 @@ class TForm6 : public QDialog {
     TForm6(const ProgramObjects& objects, AccountContext context, QWidget* parent = nullptr);
 
     // Signs in with these credentials: the balance (0 or more), -1 refused, -2 no reply, or the
-    // gateway's own negative number. Shows the account in the main window on success, reports
+    // gateway's own negative number. Tells the account the balance on success, reports
     // a refusal or a missing reply, and reloads the sender names in every case.
     int SignIn(const QString& login, const QString& password);
 
@@ -34,8 +35,8 @@ class TForm6 : public QDialog {
     // Once per run, on the main window's first timer tick: signs in with the stored
     // credentials, or asks for them.
     void startupSignIn();
-    // "Обновить информацию": signs in with the stored credentials, asks for them when that
-    // fails, and signs in with the stored ones once more.
+    // "Обновить информацию": signs in as the program's account, asks for the credentials when
+    // that fails, and signs in with the account as it is then once more.
     void N11Click();
 
     // Who opened the dialog, kept for the rest of the run once set.
@@ -64,6 +65,10 @@ class TForm6 : public QDialog {
     // Reports a registration or recovery for `email`; `mailed` when a password is on its way.
     void showMailOutcome(const QString& email, bool mailed, const QString& message, bool warning);
     void signInByHand();
+    // Where sign-in's two messages go: this dialog's boxes.
+    SignInView messages();
+    // Signs in as the program's account, with its login and password in effect.
+    int signInAsAccount();
     QString storedLogin() const;
     QString storedPassword() const;
 

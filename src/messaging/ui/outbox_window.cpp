@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "base/error.h"
+#include "gateway/core/account.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/send_time.h"
 #include "messaging/ui/outbox_edit_dialog.h"
@@ -46,12 +47,8 @@ QString notEditableText() {
 }  // namespace
 
 OutboxWindow::OutboxWindow(ContactBook& book, OutboxRunner& runner, Clock clock,
-                           std::function<std::optional<int>()> knownBalance, QWidget* parent)
-    : QDialog(parent),
-      book_(book),
-      runner_(runner),
-      clock_(std::move(clock)),
-      knownBalance_(std::move(knownBalance)) {
+                           const Account& account, QWidget* parent)
+    : QDialog(parent), book_(book), runner_(runner), clock_(std::move(clock)), account_(account) {
     setObjectName(QStringLiteral("OutboxWindow"));
     setWindowTitle(QStringLiteral("Запланированные сообщения"));
     setWindowIcon(themedIcon(QStringLiteral("mail-send")));
@@ -197,7 +194,7 @@ void OutboxWindow::sendNowClick() {
     const std::optional<OutboxEntry> entry = selected();
     if (!entry || !waitsForUser(entry->state)) return;
     if (entry->state == OutboxState::Unknown) {
-        const std::optional<int> balance = knownBalance_ ? knownBalance_() : std::nullopt;
+        const std::optional<int> balance = account_.balance();
         const QString check =
             balance ? QStringLiteral(
                           "Последний известный баланс: %1 SMS. Сравните его с "

@@ -13,6 +13,7 @@ class QTreeWidget;
 
 namespace pelikon {
 
+class Account;
 class ContactBook;
 class OutboxRunner;
 
@@ -23,8 +24,8 @@ class OutboxRunner;
 class OutboxWindow : public QDialog {
     Q_OBJECT
   public:
-    OutboxWindow(ContactBook& book, OutboxRunner& runner, Clock clock,
-                 std::function<std::optional<int>()> knownBalance, QWidget* parent = nullptr);
+    OutboxWindow(ContactBook& book, OutboxRunner& runner, Clock clock, const Account& account,
+                 QWidget* parent = nullptr);
 
     // Reads the outbox again; the selected message stays selected while it is listed.
     void refresh();
@@ -46,7 +47,7 @@ class OutboxWindow : public QDialog {
     ContactBook& book_;
     OutboxRunner& runner_;
     Clock clock_;
-    std::function<std::optional<int>()> knownBalance_;
+    const Account& account_;  // its last known balance, for a message whose fate is unknown
 
     QTreeWidget* Entries = nullptr;
     QLabel* WaitingLabel = nullptr;

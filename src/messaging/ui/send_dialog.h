@@ -57,17 +57,7 @@ class TForm5 : public QDialog {
     // What the dialog's controls ask to send, read once, as a value.
     SendOrder orderNow() const;
     void send();
-    // A text with name placeholders: checked, planned, confirmed, then sent one request per
-    // recipient with a progress window that can stop it.
-    void sendPersonal(const PersonalTextCheck& check);
-    void runPersonal(const SendOrder& order, const PersonalPlan& plan);
     void signInAgain();
-    // "Шаблоны": rebuilt from the book each time it opens.
-    void fillTemplatesMenu();
-    void insertTemplate(const QString& text);
-    void saveAsTemplate();
-    void renameTemplate(int id, const QString& name);
-    void deleteTemplate(int id, const QString& name);
     void showPreview();
     // "Отправить позже...": the message goes into the outbox instead of to the gateway.
     void sendLater();
@@ -90,7 +80,6 @@ class TForm5 : public QDialog {
     QPushButton* Button2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QToolButton* templatesButton_ = nullptr;
-    QMenu* templatesMenu_ = nullptr;
     QToolButton* previewButton_ = nullptr;
     QToolButton* sendLaterButton_ = nullptr;
     QLabel* panels_[3] = {};

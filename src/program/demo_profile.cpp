@@ -1,4 +1,4 @@
-#include "app/demo_profile.h"
+#include "program/demo_profile.h"
 
 #include <QDir>
 #include <QLocale>

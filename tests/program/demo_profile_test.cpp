@@ -1,5 +1,5 @@
 // The demo profile without windows: what a run's service must know, and a reset.
-#include "app/demo_profile.h"
+#include "program/demo_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "support/temp_env.h"
@@ -56,7 +57,8 @@ class DemoProfileTest : public ::testing::Test {
     GatewayClient gateway_;
     SenderList senders_;
     ProgramProfile profile_;
-    ProgramObjects objects_{store_, values_, book_, gateway_, senders_, profile_};
+    Account account_{values_};
+    ProgramObjects objects_{store_, values_, book_, gateway_, senders_, profile_, account_};
     bool seeded_ = false;
     bool passwordMade_ = false;  // by the last prepare()
 };
