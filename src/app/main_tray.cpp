@@ -24,7 +24,7 @@ bool opensMainWindow(QSystemTrayIcon::ActivationReason reason) {
 }  // namespace
 
 MainTray::MainTray(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {
+    : QObject(parent), options_(std::move(options)), messageClick_(options_.messageClicked) {
     CoolTrayIcon1 = new QSystemTrayIcon(programIcon(), this);
     CoolTrayIcon1->setObjectName(QStringLiteral("CoolTrayIcon1"));
     CoolTrayIcon1->setContextMenu(options_.menu);

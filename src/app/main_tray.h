@@ -22,6 +22,8 @@ class MainTray : public QObject {
         // Runs when the icon is activated as the desktop activates icons.
         std::function<void()> activated;
         QWidget* window = nullptr;  // where a notice shows when there is no tray
+        // What a click on a message opens until a message says otherwise.
+        std::function<void()> messageClicked;
     };
 
     MainTray(Options options, QObject* parent);

@@ -244,8 +244,8 @@ void TForm1::buildTray() {
                             {"N3", "Настройки...", "", &TForm1::ToolButton7Click},
                             {"N4", "Обновить программу", "", &TForm1::N4Click},
                             {"N5", "Завершить работу", "", &TForm1::N5Click}});
-    N1 = PopupMenu1->findChild<QAction*>(QStringLiteral("N1"));
-    N3 = PopupMenu1->findChild<QAction*>(QStringLiteral("N3"));
+    N1 = findChild<QAction*>(QStringLiteral("N1"), Qt::FindDirectChildrenOnly);
+    N3 = findChild<QAction*>(QStringLiteral("N3"), Qt::FindDirectChildrenOnly);
     QFont bold = N1->font();
     bold.setBold(true);
     N1->setFont(bold);
@@ -258,7 +258,7 @@ void TForm1::buildTray() {
                           [this] {
                               if (N1->isEnabled()) N1Click();
                           },
-                          this},
+                          this, [this] { SMS2Click(); }},
                          this);
     tray_->show();
 }

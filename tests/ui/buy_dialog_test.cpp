@@ -16,6 +16,7 @@
 
 #include "app/program_windows.h"
 #include "base/settings_store.h"
+#include "base/values_in_effect.h"
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/account.h"
 #include "pelikon/build_config.h"
@@ -133,17 +134,16 @@ TEST_F(BuyDialogTest, TheWindowHasItsTexts) {
     EXPECT_TRUE(buy()->isDefault());
 }
 
-TEST_F(BuyDialogTest, ThePriceQueryAndTheShopPageCarryTheSignedInLogin) {
-    // Before any sign-in the main window's login label says so, and that is what goes out.
+// The program's login in effect goes out, never the main window's caption for no sign-in yet.
+TEST_F(BuyDialogTest, ThePriceQueryAndTheShopPageCarryTheProgramsLogin) {
     Showing before = show("1,5|7", "3");
-    EXPECT_EQ(program_.gateway().requests().back().target,
-              "/shlus/shlus.asp?price=%ED%E5%20%EF%EE%E4%EA%EB%FE%F7%E5%ED");
+    EXPECT_EQ(program_.gateway().requests().back().target, "/shlus/shlus.asp?price=");
     EXPECT_EQ(before.price, QStringLiteral("1,5 руб."));
     EXPECT_EQ(before.result, QDialog::Accepted);
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], shop("price=4%2C5&sids=1117&email=%ED%E5%20%EF%EE%E4%EA%EB%FE%F7%E5%ED"));
+    EXPECT_EQ(opened[0], shop("price=4%2C5&sids=1117&email="));
 
-    program_.windows().objects().account.signedIn(kDemo, 100);
+    program_.windows().objects().values.setLogin(kDemo);
     show("1,5|7", "3");
     EXPECT_EQ(program_.gateway().requests().back().target,
               "/shlus/shlus.asp?price=demo%40pelikon.example");

@@ -359,32 +359,40 @@ TEST_F(SendDialogTest, EachReplyIsReportedAndOnlyOkIsRecorded) {
     struct Case {
         const char* what;
         std::function<void()> setUp;
-        QString message;  // empty: nothing is shown
+        QStringList messages;  // what is shown, in order
         bool closes;
     };
     const Case cases[] = {
-        {"ok", [] {}, kQueued, true},
-        {"err0", [this] { server_.setBalance(kDemo.toStdString(), 0); },
-         QStringLiteral("Недостаточно средств для отправки сообщений!\nВам необходимо пополнить "
-                        "баланс."),
+        {"ok", [] {}, {kQueued}, true},
+        {"err0",
+         [this] { server_.setBalance(kDemo.toStdString(), 0); },
+         {QStringLiteral("Недостаточно средств для отправки сообщений!\nВам необходимо пополнить "
+                         "баланс.")},
          false},
-        // The password in effect is refused; the sign-in afterwards uses the stored one.
-        {"err1", [this] { values_.setPassword(QStringLiteral("wrong")); },
-         QStringLiteral("Отсутсвует авторизация системы!\nПерезапустите программу и введите "
-                        "верный логин и пароль!"),
+        // The password in effect is refused; the sign-in afterwards goes as the same account,
+        // whatever is stored, and is refused too.
+        {"err1",
+         [this] { values_.setPassword(QStringLiteral("wrong")); },
+         {QStringLiteral("Указанные логин или пароль не верные"),
+          QStringLiteral("Отсутсвует авторизация системы!\nПерезапустите программу и введите "
+                         "верный логин и пароль!")},
          false},
-        {"err2", [this] { server_.setFailingNumbers({"79001234567"}); },
-         QStringLiteral("Ошибка при отправки сообщений!\nОтправленно SMS: 0\n79001234567: не "
-                        "доставлено"),
+        {"err2",
+         [this] { server_.setFailingNumbers({"79001234567"}); },
+         {QStringLiteral("Ошибка при отправки сообщений!\nОтправленно SMS: 0\n79001234567: не "
+                         "доставлено")},
          false},
-        {"err3", [this] { server_.setOverloaded(true); },
-         QStringLiteral("SMS шлюз перегружен, отправка сообщений сейчас не возможна!\nПопробуйте "
-                        "повторить операцию чуть позже."),
+        {"err3",
+         [this] { server_.setOverloaded(true); },
+         {QStringLiteral("SMS шлюз перегружен, отправка сообщений сейчас не возможна!\nПопробуйте "
+                         "повторить операцию чуть позже.")},
          false},
-        {"OK", [this] { server_.failNext(1, Fault::fixedBody("OK")); }, QString(), false},
-        {"ok CR LF", [this] { server_.failNext(1, Fault::fixedBody("ok\r\n")); }, QString(), false},
-        {"a web page", [this] { server_.failNext(1, Fault::fixedBody("<html>ok</html>")); },
-         QString(), false},
+        {"OK", [this] { server_.failNext(1, Fault::fixedBody("OK")); }, {}, false},
+        {"ok CR LF", [this] { server_.failNext(1, Fault::fixedBody("ok\r\n")); }, {}, false},
+        {"a web page",
+         [this] { server_.failNext(1, Fault::fixedBody("<html>ok</html>")); },
+         {},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,17 +408,17 @@ TEST_F(SendDialogTest, EachReplyIsReportedAndOnlyOkIsRecorded) {
 
         send(QStringLiteral("Привет"));
 
-        EXPECT_EQ(texts(boxes_.boxes),
-                  c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(texts(boxes_.boxes), c.messages);
         for (const BoxRequest& box : boxes_.boxes) EXPECT_EQ(box.icon, BoxIcon::Information);
         EXPECT_EQ(dialog_->isVisible(), !c.closes);
         EXPECT_EQ(historyRows(), rowsBefore + (c.closes ? 1 : 0));
         EXPECT_TRUE(sendButton().isEnabled());
         EXPECT_EQ(editor().toPlainText(), QStringLiteral("Привет"));
-        // Whatever the reply, the stored credentials sign in again.
+        // Whatever the reply, the account signs in again with its credentials in effect.
         const auto all = targets();
         ASSERT_EQ(all.size(), 3u);
-        EXPECT_EQ(all[1], kSignInTarget);
+        EXPECT_EQ(all[1], "/shlus/shlus.asp?login=demo%40pelikon.example&pasw=" +
+                              values_.password().toStdString());
         EXPECT_EQ(all[2], kSendersTarget);
     }
 }
@@ -636,7 +644,8 @@ TEST_F(SendFromMainWindowTest, ToolbarTreeMenuAndDoubleClickPrepareTheSelectedRo
     }
 }
 
-TEST_F(SendFromMainWindowTest, BeforeAnySignInTheLoginSentIsTheBarsCaption) {
+// The bar reads "не подключен" before the first sign-in; that caption is no login to send with.
+TEST_F(SendFromMainWindowTest, BeforeAnySignInTheSendGoesAsTheAccountInEffect) {
     book().addContact(book().current()->id, QStringLiteral("Иван"), QStringLiteral("79001234567"));
     book().reopenContacts();
     main().findChild<QAction*>(QStringLiteral("ToolButton1"))->trigger();
@@ -645,15 +654,13 @@ TEST_F(SendFromMainWindowTest, BeforeAnySignInTheLoginSentIsTheBarsCaption) {
 
     const auto requests = program_.gateway().requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0].param("logn"), "не подключен");
-    EXPECT_NE(requests[0].target.find("logn=%ED%E5%20%EF%EE%E4%EA%EB%FE%F7%E5%ED&"),
-              std::string::npos);
+    EXPECT_EQ(requests[0].param("logn"), kDemo.toStdString());
     EXPECT_EQ(texts(program_.boxes()),
-              QStringList{QStringLiteral("Отсутсвует авторизация системы!\nПерезапустите "
-                                         "программу и введите верный логин и пароль!")});
-    // The stored credentials signed in after the send: the bar shows the account now.
+              QStringList{QStringLiteral("Сообщения успешно поставлены в очередь на отправку "
+                                         "абонентам!")});
+    // The account signed in after the send: the bar shows it now, with what the send cost.
     EXPECT_EQ(control<QLabel>(main(), "LabelLogin")->text(), kDemo);
-    EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 100 SMS"));
+    EXPECT_EQ(control<QLabel>(main(), "LabelBalans")->text(), QStringLiteral("баланс: 99 SMS"));
 }
 
 }  // namespace
