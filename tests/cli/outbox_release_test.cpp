@@ -3,6 +3,7 @@
 // message that does not wait for the user.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
 #include "command_line_fixture.h"
 #include "contacts/core/contact_snapshot.h"
@@ -99,6 +100,31 @@ TEST_F(OutboxRelease, SendsAMessageThatWaitsForTheUserOnce) {
     EXPECT_EQ(sendsOf("Снова скидки"), 1);
     EXPECT_EQ(sendsOf("Завтрашние скидки"), 0);
     EXPECT_EQ(history().size(), 2u);
+}
+
+// On a terminal (script(1) gives the command one) it asks once, before it signs in; a no
+// sends nothing.
+TEST_F(OutboxRelease, OnATerminalItAsksFirst) {
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    ASSERT_FALSE(script.isEmpty()) << "script(1) from util-linux is needed";
+    const int id =
+        planned("Поздние скидки", QDateTime::currentDateTime().addSecs(-7200), Left::Overdue);
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(script, {"-qec",
+                           QStringLiteral("%1 outbox release %2 --database '%3'")
+                               .arg(QStringLiteral(PELIKON_PROGRAM), QString::number(id), bookPath),
+                           "/dev/null"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("n\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString seen = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 1) << seen.toStdString();
+    EXPECT_EQ(seen.count(QStringLiteral("[Y/n]")), 1) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("Ничего не отправлено")) << seen.toStdString();
+    EXPECT_EQ(stateOf(id), OutboxState::Overdue);
+    EXPECT_TRUE(service->requests().empty());
 }
 
 // A message whose outcome is unknown may have gone: without a terminal it goes again only with
