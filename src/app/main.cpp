@@ -42,10 +42,7 @@ int main(int argc, char* argv[]) {
     const QStringList raw = rawArguments(argc, argv);
     // A command runs instead of the windows: no display, no tray, no single instance.
     if (pelikon::cli::isCommand(raw)) return pelikon::cli::runCommand(argc, argv);
-    if (pelikon::cli::namesUnknownCommand(raw))
-        return answer(QStringLiteral("pelikon: неизвестная команда «%1».\n\n").arg(raw.at(1)) +
-                          pelikon::cli::commandsHelp(),
-                      stderr, 2);
+    if (pelikon::cli::namesUnknownCommand(raw)) return pelikon::cli::refuseUnknownCommand(raw);
     const pelikon::CommandLine early = pelikon::readCommandLine(raw);
     if (early.request == pelikon::CommandLine::Request::Help)
         return answer(early.text + u'\n' + pelikon::cli::commandsHelp(), stdout, 0);

@@ -14,6 +14,7 @@
 
 #include "base/base_log.h"
 #include "base/error.h"
+#include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "pelikon/build_config.h"
@@ -41,6 +42,8 @@ const Command kCommands[] = {
     {"outbox", "list", "запланированные сообщения", &outboxListCommand, true},
     {"outbox", "cancel", "отменить запланированное сообщение ID", &outboxCancelCommand},
     {"outbox", "send", "отправить сообщения, время которых пришло", &outboxSendCommand},
+    {"outbox", "release", "отправить сейчас сообщение ID, которое ждёт решения",
+     &outboxReleaseCommand},
 };
 
 QCommandLineOption option(const char* name, const char* description, const char* value = nullptr) {
@@ -71,6 +74,9 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
         parser.addOption(option("template", "текст сохранённого шаблона NAME", "NAME"));
         parser.addOption(option("sender", "имя отправителя", "NAME"));
         parser.addOption(option("translit", "отправить транслитом"));
+        parser.addOption(option("long",
+                                "отправить текст длиннее, чем принимает окно отправки "
+                                "(205 символов, с --translit 470)"));
         parser.addOption(
             option("dry-run", "показать получателей и число SMS, ничего не отправляя"));
         parser.addOption(option("yes", "не спрашивать подтверждения"));
@@ -98,7 +104,7 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                 {QStringLiteral("o"), QStringLiteral("output")},
                 QStringLiteral("в файл FILE (иначе в стандартный вывод)"), QStringLiteral("FILE")));
         }
-    } else if (name == u"outbox" && sub == u"cancel") {
+    } else if (name == u"outbox" && (sub == u"cancel" || sub == u"release")) {
         parser.addOption(option("yes", "не спрашивать подтверждения"));
     } else if (name == u"history") {
         parser.addOption(option("since", "с даты (2026-12-31)", "DATE"));
@@ -114,13 +120,13 @@ QString usageLine(const Command& command) {
              command.sub ? u' ' + QString::fromLatin1(command.sub) : QString());
 }
 
-const Command* findCommand(const QStringList& arguments) {
-    if (arguments.size() < 2) return nullptr;
+const Command* findCommand(const QStringList& words) {
+    if (words.isEmpty()) return nullptr;
     const Command* withoutSub = nullptr;
     for (const Command& command : kCommands) {
-        if (arguments.at(1) != QLatin1String(command.name)) continue;
+        if (words.at(0) != QLatin1String(command.name)) continue;
         if (!command.sub) return &command;
-        if (arguments.size() > 2 && arguments.at(2) == QLatin1String(command.sub)) return &command;
+        if (words.size() > 1 && words.at(1) == QLatin1String(command.sub)) return &command;
         if (!withoutSub || command.byDefault) withoutSub = &command;
     }
     return withoutSub;
@@ -133,11 +139,19 @@ void print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 bool isCommand(const QStringList& arguments) {
-    return findCommand(arguments) != nullptr;
+    return findCommand(commandWords(arguments)) != nullptr;
 }
 
 bool namesUnknownCommand(const QStringList& arguments) {
-    return arguments.size() > 1 && !arguments.at(1).startsWith(u'-') && !isCommand(arguments);
+    return !commandWords(arguments).isEmpty() && !isCommand(arguments);
+}
+
+int refuseUnknownCommand(const QStringList& arguments) {
+    const QString why =
+        QStringLiteral("неизвестная команда «%1»").arg(commandWords(arguments).value(0));
+    print(stderr, QStringLiteral("pelikon: %1.\n\n").arg(why) + commandsHelp());
+    Output(arguments.contains(QStringLiteral("--json"))).failure({}, why, kUsage);
+    return kUsage;
 }
 
 QString commandsHelp() {
@@ -157,12 +171,16 @@ QByteArray readStandardInput() {
     return in.readAll();
 }
 
-bool confirmedOnTerminal(const QString& question) {
+bool onTerminal() {
 #ifdef Q_OS_WIN
-    if (_isatty(_fileno(stdin)) == 0) return true;
+    return _isatty(_fileno(stdin)) != 0;
 #else
-    if (isatty(STDIN_FILENO) == 0) return true;
+    return isatty(STDIN_FILENO) != 0;
 #endif
+}
+
+bool confirmedOnTerminal(const QString& question) {
+    if (!onTerminal()) return true;
     print(stderr, question + QStringLiteral(" [Y/n] "));
     std::fflush(stderr);
     std::clearerr(stdin);  // a text typed up to Ctrl+D left the end-of-file mark
@@ -210,10 +228,11 @@ int runCommand(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::kVersion));
 
     const QStringList arguments = QCoreApplication::arguments();
-    const Command* command = findCommand(arguments);
-    if (!command) return kUsage;
+    const QStringList words = commandWords(arguments);
+    const Command* command = findCommand(words);
+    if (!command) return refuseUnknownCommand(arguments);
     const bool subGiven =
-        command->sub && arguments.size() > 2 && arguments.at(2) == QLatin1String(command->sub);
+        command->sub && words.size() > 1 && words.at(1) == QLatin1String(command->sub);
     if (command->sub && !subGiven && !command->byDefault) {
         // "pelikon contacts" alone: which of its commands there are.
         const bool help = arguments.contains(QStringLiteral("--help")) ||
@@ -222,10 +241,11 @@ int runCommand(int argc, char* argv[]) {
         for (const Command& other : kCommands)
             if (QLatin1String(other.name) == QLatin1String(command->name))
                 subs << QString::fromLatin1(other.sub);
-        if (!help)
-            print(stderr, QStringLiteral("pelikon: после «%1» нужно %2.\n\n")
-                              .arg(QString::fromLatin1(command->name), subs.join(u", ")));
+        const QString why = QStringLiteral("после «%1» нужно %2")
+                                .arg(QString::fromLatin1(command->name), subs.join(u", "));
+        if (!help) print(stderr, QStringLiteral("pelikon: %1.\n\n").arg(why));
         print(help ? stdout : stderr, commandsHelp());
+        if (!help) Output(arguments.contains(QStringLiteral("--json"))).failure({}, why, kUsage);
         return help ? kDone : kUsage;
     }
     QCommandLineParser parser;
@@ -257,10 +277,12 @@ int runCommand(int argc, char* argv[]) {
     const auto subIs = [&](const char* sub) {
         return command->sub && QLatin1String(command->sub) == QLatin1String(sub);
     };
-    const qsizetype words = (subGiven ? 2 : 1) + (subIs("cancel") ? 1 : 0);
-    if (!subIs("import") && parser.positionalArguments().size() > words) {
-        print(stderr, QStringLiteral("pelikon: лишний аргумент «%1».\n")
-                          .arg(parser.positionalArguments().at(words)));
+    const qsizetype expected = (subGiven ? 2 : 1) + (subIs("cancel") || subIs("release") ? 1 : 0);
+    if (!subIs("import") && parser.positionalArguments().size() > expected) {
+        const QString why =
+            QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().at(expected));
+        print(stderr, QStringLiteral("pelikon: %1.\n").arg(why));
+        Output(parser.isSet(QStringLiteral("json"))).failure({}, why, kUsage);
         return kUsage;
     }
     if (parser.isSet(QStringLiteral("demo")) && parser.isSet(QStringLiteral("database"))) {

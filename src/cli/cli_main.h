@@ -4,12 +4,18 @@
 
 namespace pelikon::cli {
 
-// Whether the arguments (the program's name first) name a command: then the command line
-// runs instead of the windows.
+// Whether the arguments (the program's name first) name a command, wherever the options stand
+// ("pelikon --demo balance", "pelikon balance --demo"): then the command line runs instead of
+// the windows.
 bool isCommand(const QStringList& arguments);
 
-// Whether the first argument is a word that names no command (a typing error, not a window).
+// Whether the first word that is no option nor an option's value names no command (a typing
+// error: the windows take no such word).
 bool namesUnknownCommand(const QStringList& arguments);
+
+// Says that the first word names no command, with the list of commands (and with --json the
+// document), and returns the usage status.
+int refuseUnknownCommand(const QStringList& arguments);
 
 // The commands' part of `pelikon --help`.
 QString commandsHelp();

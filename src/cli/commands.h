@@ -13,6 +13,9 @@ namespace pelikon::cli {
 // The whole of standard input, as bytes.
 QByteArray readStandardInput();
 
+// Whether standard input is a terminal, with someone to ask.
+bool onTerminal();
+
 // Asks `question` once when standard input is a terminal; anything but a no is a yes. Without
 // a terminal (a script, cron) there is no one to ask: true.
 bool confirmedOnTerminal(const QString& question);
@@ -65,6 +68,10 @@ int historyCommand(Run& run);
 int outboxListCommand(Run& run);
 int outboxCancelCommand(Run& run);
 int outboxSendCommand(Run& run);
+int outboxReleaseCommand(Run& run);
+
+// The message's number after `outbox cancel` or `outbox release`; Failure (usage) without one.
+int outboxMessageId(const Run& run);
 
 // The send put off with --at until `due`: kept in the outbox for the running program to send.
 int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due);

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "contacts/core/contact_book.h"
+#include "messaging/core/send_operation.h"
 
 namespace pelikon::cli {
 namespace {
@@ -25,7 +26,8 @@ int historyCommand(Run& run) {
     HistoryFilter filter;
     filter.since = dateOption(run, QStringLiteral("since"));
     filter.until = dateOption(run, QStringLiteral("until"));
-    filter.search = run.options().value(QStringLiteral("search"));
+    // The history keeps what went ("?" as "*1"): a text is found by what the user typed too.
+    filter.search = historySearchTexts(run.options().value(QStringLiteral("search")));
     QJsonArray messages;
     for (const HistoryEntry& entry : run.session().book().readHistory(filter)) {
         const QString date = entry.date.toString(Qt::ISODate);

@@ -8,6 +8,7 @@
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
+#include "messaging/core/send_preview.h"
 #include "messaging/core/send_time.h"
 
 namespace pelikon::cli {
@@ -42,12 +43,17 @@ int outboxListCommand(Run& run) {
     return kDone;
 }
 
-int outboxCancelCommand(Run& run) {
+int outboxMessageId(const Run& run) {
     const QStringList words = run.options().positionalArguments();
     bool number = false;
     const int id = words.size() > 2 ? words.at(2).toInt(&number) : 0;
     if (!number || id <= 0)
         throw Failure{kUsage, QStringLiteral("Укажите номер сообщения из pelikon outbox list.")};
+    return id;
+}
+
+int outboxCancelCommand(Run& run) {
+    const int id = outboxMessageId(run);
     Outbox outbox(run.session().book());
     const std::optional<OutboxEntry> entry = outbox.entry(id);
     if (!entry)
@@ -151,7 +157,8 @@ int outboxSendCommand(Run& run) {
     for (const int id : unknown) {
         report(QStringLiteral("Сообщение %1 (%2): программа завершилась во время его отправки, "
                               "и неизвестно, принял ли его шлюз. Само оно больше не отправится: "
-                              "проверьте баланс и решите в окне «Запланированные сообщения».")
+                              "проверьте баланс и решите: pelikon outbox release %1 или "
+                              "pelikon outbox cancel %1 (или окно «Запланированные сообщения»).")
                    .arg(QString::number(id), captionOf(id)));
         unknownIds.append(id);
     }
@@ -161,8 +168,8 @@ int outboxSendCommand(Run& run) {
     for (const OutboxEntry& entry : outbox.entries()) {
         if (entry.state != OutboxState::Overdue) continue;
         run.out().line(QStringLiteral("Сообщение %1 на %2 (%3) опоздало больше чем на час и не "
-                                      "отправлено: отправьте его в окне «Запланированные "
-                                      "сообщения» или отмените.")
+                                      "отправлено: отправьте его (pelikon outbox release %1 или "
+                                      "окно «Запланированные сообщения») или отмените.")
                            .arg(entry.id)
                            .arg(sendTimeText(entry.due, clock), entry.caption));
         overdue.append(entry.id);
@@ -188,6 +195,19 @@ int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
                          {QStringLiteral("requests"), int(entry.parts.size())},
                          {QStringLiteral("smsTotal"), entry.smsTotal}};
     run.out().line(QStringLiteral("Получатели: %1").arg(entry.caption));
+    // What the phones will show, as the send dialog's preview has it: one text, or the first
+    // recipients' own.
+    QJsonArray preview;
+    for (std::size_t i = 0; i < std::min(entry.parts.size(), std::size_t(3)); ++i) {
+        const OutboxPart& part = entry.parts[i];
+        const QString delivered = deliveredText(part.message);
+        run.out().line(entry.parts.size() == 1 ? QStringLiteral("Текст: ") + delivered
+                                               : part.caption + QStringLiteral(": ") + delivered);
+        preview.append(QJsonObject{{QStringLiteral("recipients"), part.caption},
+                                   {QStringLiteral("text"), delivered},
+                                   {QStringLiteral("smsTotal"), part.smsCount}});
+    }
+    document.insert(QStringLiteral("preview"), preview);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")
                            .arg(shown)

@@ -25,6 +25,14 @@ TEST_F(JsonFailures, EveryFailurePrintsItsErrorAndStatus) {
         {"an unknown option", {"balance", "--colour"}, 2, "colour"},
         {"demo with a book", {"balance", "--demo", "--database", bookPath}, 2, "--demo"},
         {"no gateway", {"balance"}, 7, ""},
+        {"an unknown command", {"frobnicate"}, 2, "«frobnicate»"},
+        {"an extra word", {"balance", "now"}, 2, "«now»"},
+        {"a command without its sub-command", {"contacts"}, 2, "list"},
+        {"longer than the editor takes",
+         {"send", "--to", "9161112233", "--text", QString(206, u'я')},
+         9,
+         "--long"},
+        {"a message that waits for no one", {"outbox", "release", "77"}, 9, "77"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "contacts/core/book_error.h"
 #include "contacts/core/book_file.h"
@@ -179,8 +180,10 @@ std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const 
                            QTime::fromString(query.value(1).toString(), Qt::ISODate),
                            query.value(2).toString(), query.value(3).toString()};
         if (!filter.search.isEmpty() &&
-            !entry.recipients.contains(filter.search, Qt::CaseInsensitive) &&
-            !entry.text.contains(filter.search, Qt::CaseInsensitive))
+            std::none_of(filter.search.begin(), filter.search.end(), [&](const QString& text) {
+                return entry.recipients.contains(text, Qt::CaseInsensitive) ||
+                       entry.text.contains(text, Qt::CaseInsensitive);
+            }))
             continue;
         entries.push_back(std::move(entry));
     }

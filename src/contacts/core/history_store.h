@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <memory>
 #include <optional>
@@ -29,7 +30,9 @@ struct HistoryEntry {
 struct HistoryFilter {
     std::optional<QDate> since;  // from this day on
     std::optional<QDate> until;  // up to and including this day
-    QString search;              // in the recipients or the text, letters' case aside
+    // Any of these in the recipients or the text, letters' case aside: what the user typed and
+    // the forms a sent text takes in the history (see historySearchTexts).
+    QStringList search;
 };
 
 // The messages sent (table `report`): the query `Report` the history window shows, the reading

@@ -130,6 +130,12 @@ class Outbox {
     std::unique_ptr<PreparedStatements> statements_;
 };
 
+// Whether a message in `state` goes only when the user says so (Outbox::release) or is
+// cancelled.
+inline bool outboxWaitsForUser(OutboxState state) {
+    return state == OutboxState::Unknown || state == OutboxState::Refused ||
+           state == OutboxState::Overdue;
+}
 // The state as the outbox window shows it.
 QString outboxStateText(const OutboxEntry& entry);
 // The state as the book stores it and scripts compare it: "waiting", "sending"...

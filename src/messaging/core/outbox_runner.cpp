@@ -1,5 +1,7 @@
 #include "messaging/core/outbox_runner.h"
 
+#include <QScopeGuard>
+
 #include "base/error.h"
 #include "contacts/core/contact_book.h"
 #include "gateway/core/gateway_client.h"
@@ -95,6 +97,22 @@ bool OutboxRunner::check() {
         Q_EMIT overdue(late);
     }
     return true;
+}
+
+OutboxRunner::Release OutboxRunner::release(int id) {
+    if (busy_ || client_.busy() || !book_.isOpen()) return Release::Busy;
+    OutboxLease lease(book_.path());
+    if (!lease.tryTake()) {
+        qCInfo(lcMessaging) << "another sender holds the outbox";
+        return Release::Busy;
+    }
+    busy_ = true;
+    const auto idle = qScopeGuard([this] { busy_ = false; });
+    recoverHeld();
+    // Released and sent under the one lease: no other sender takes it in between.
+    if (!Outbox(book_).release(id, clock_.now())) return Release::NotWaiting;
+    send(id);
+    return Release::Sent;
 }
 
 void OutboxRunner::send(int id) {

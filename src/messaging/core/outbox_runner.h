@@ -50,6 +50,15 @@ class OutboxRunner : public QObject {
     // program (the runner's or a window's) is on its way. False when another sender (another
     // process, say cron's `pelikon outbox send`) holds the lease: it sends nothing then.
     bool check();
+    // Sends message `id`, which waits for the user (late, refused, or its outcome unknown), at
+    // once and alone: the user has decided, as with "Отправить сейчас" in the outbox window,
+    // on a machine where no window runs. What a gone sender left is settled first. Busy while
+    // another sender holds the lease or this runner is at work (nothing changes then);
+    // NotWaiting when the message does not wait for the user (any more). Sent: its turn ran,
+    // and finished() told how it ended, unless the book refused a mark (the message's state
+    // tells). Engine failures raise BookError.
+    enum class Release { Sent, Busy, NotWaiting };
+    Release release(int id);
     // Checks now and then, every `interval`.
     void start(std::chrono::milliseconds interval);
     // Whether a message of the outbox is being sent at this moment.

@@ -31,4 +31,13 @@ SendPlan planSend(const SendOrder& order) {
     return plan;
 }
 
+QStringList historySearchTexts(const QString& typed) {
+    if (typed.isEmpty()) return {};
+    QStringList forms{typed, EscapeMessage(typed), EscapeMessage(ToTranslit(typed))};
+    forms.removeDuplicates();
+    // A text of only "&" leaves nothing, which every row would hold.
+    forms.removeAll(QString());
+    return forms;
+}
+
 }  // namespace pelikon

@@ -37,4 +37,9 @@ QString outgoingText(const QString& typed, bool translit);
 
 SendPlan planSend(const SendOrder& order);
 
+// The forms a text the user types may take in the history, which keeps what was sent: as
+// typed, escaped as the request carries it ("10%?" is kept as "10%*1"), and transliterated
+// and escaped, each once; none for an empty text. What a search of the history looks for.
+QStringList historySearchTexts(const QString& typed);
+
 }  // namespace pelikon
