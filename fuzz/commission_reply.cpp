@@ -1,8 +1,8 @@
 // The commission reply: any reply but an empty one is the percentage exactly as it came,
 // never trimmed nor read as a number, and shown with "%" after it; an empty one is no reply.
+#include "base/windows1251.h"
 #include "fuzz_support.h"
 #include "gateway/core/commission.h"
-#include "gateway/core/windows1251.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelikon;

@@ -5,8 +5,8 @@
 // text (all of it Windows-1251, as the replies it reads).
 #include "gateway/core/extract_field.h"
 
+#include "base/windows1251.h"
 #include "fuzz_support.h"
-#include "gateway/core/windows1251.h"
 
 namespace {
 

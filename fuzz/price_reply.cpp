@@ -3,11 +3,11 @@
 // error naming it. A price that reads as money comes back the same from its shortest form,
 // and a purchase total is the exact product or an error, never a wrapped number.
 #include "base/error.h"
+#include "base/windows1251.h"
 #include "fuzz_support.h"
 #include "gateway/core/currency.h"
 #include "gateway/core/number_text.h"
 #include "gateway/core/price.h"
-#include "gateway/core/windows1251.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/windows1251.h"
 #include "fuzz_support.h"
 #include "gateway-emulator/wire_text.h"
 #include "gateway/core/gateway_query.h"
-#include "gateway/core/windows1251.h"
 
 namespace pelikon::fuzz {
 

@@ -5,8 +5,8 @@
 
 #include <QSet>
 
+#include "base/windows1251.h"
 #include "fuzz_support.h"
-#include "gateway/core/windows1251.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelikon;

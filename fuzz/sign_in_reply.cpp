@@ -1,8 +1,8 @@
 // The sign-in reply as the client reads it (Windows-1251 bytes): the balance is the whole
 // number the reply writes, within the int range, and 0 for any other reply.
+#include "base/windows1251.h"
 #include "fuzz_support.h"
 #include "gateway/core/sign_in.h"
-#include "gateway/core/windows1251.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelikon;

@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 
 #include "fuzz_support.h"
-#include "gateway/core/windows1251.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes = fuzz::bytesOf(data, size);
     const TextEncoding detected = detectEncoding(bytes);
 
-    checkEightBit(bytes, TextEncoding::Windows1251, fromWindows1251(bytes));
+    checkEightBit(bytes, TextEncoding::Windows1251, QStringDecoder("windows-1251").decode(bytes));
     checkEightBit(bytes, TextEncoding::Koi8R, QStringDecoder("KOI8-R").decode(bytes));
     checkEightBit(bytes, TextEncoding::Cp866, QStringDecoder("IBM866").decode(bytes));
     checkUtf16(bytes, true);

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "base/error.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "contacts/core/book_error.h"
@@ -12,6 +13,7 @@
 #include "contacts/core/contact_export.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/export_selection.h"
+#include "contacts/core/import_file.h"
 #include "contacts/core/import_plan.h"
 #include "contacts/core/import_source.h"
 
@@ -59,16 +61,20 @@ QString verdictName(RowVerdict verdict) {
     return {};
 }
 
-QByteArray readFile(Run& run, const QString& path) {
-    if (path == kStandardStream) return run.standardInput();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure{
-            kBadInput,
-            QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString())};
-    if (const QString problem = importSizeProblem(file.size()); !problem.isEmpty())
-        throw Failure{kBadInput, path + QStringLiteral(": ") + problem};
-    return file.readAll();
+// The file to import, or standard input ("-"), read within the import's limit.
+QByteArray readSource(Run& run, const QString& path) {
+    const QString bookPath = run.session().book().path();
+    try {
+        if (path != kStandardStream) return readImportFile(path, bookPath);
+        // With --password-stdin the rest of the input was read whole with the password's line;
+        // the import refuses it when it is past the limit.
+        if (run.options().isSet(QStringLiteral("password-stdin"))) return run.standardInput();
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) return {};
+        return readImportStream(input, QStringLiteral("Стандартный ввод"));
+    } catch (const Error& error) {
+        throw Failure{kBadInput, error.text()};
+    }
 }
 
 }  // namespace
@@ -101,14 +107,7 @@ int contactsImportCommand(Run& run) {
             throw Failure{kUsage, QStringLiteral("Неизвестная кодировка «%1».")
                                       .arg(run.options().value(QStringLiteral("encoding")))};
     }
-    // Checked before the file is opened: opening and closing one of the book's files would drop
-    // this process's locks on it.
-    if (path != kStandardStream) {
-        if (const QString problem = bookFileImportProblem(path, run.session().book().path());
-            !problem.isEmpty())
-            throw Failure{kBadInput, problem};
-    }
-    const QByteArray bytes = readFile(run, path);
+    const QByteArray bytes = readSource(run, path);
     const ImportSource source = readImportSource(bytes, path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 

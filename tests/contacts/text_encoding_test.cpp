@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <vector>
 
+#include "base/windows1251.h"
 #include "import_fixture.h"
 #include "support/qt_printers.h"
 
@@ -107,17 +108,25 @@ TEST(DecodeText, ReadsEveryLetterOfTheRussianAlphabetIn8BitEncodings) {
     EXPECT_EQ(decodeText("\xFC", TextEncoding::Cp866), QStringLiteral("№"));
 }
 
-// Each upper byte of the 8-bit encodings as the system's converter reads it, where Qt has one
-// (a build with ICU); Windows-1251's undefined 0x98 aside, which reads as U+FFFD here. The
-// lower half is ASCII here, where ICU's IBM866 swaps a few control codes for graphics.
+// Windows-1251 is the ground's codec (tested with it), read as every unreadable byte is read
+// here: its unassigned 0x98 as U+FFFD.
+TEST(DecodeText, ReadsWindows1251WithTheGroundsCodec) {
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b) everyByte += char(b);
+    const QString text = decodeText(everyByte, TextEncoding::Windows1251);
+    EXPECT_EQ(text, fromWindows1251(everyByte, Unassigned1251::Replacement));
+    EXPECT_EQ(text[0x98], QChar::ReplacementCharacter);
+}
+
+// Each upper byte of KOI8-R and CP866 as the system's converter reads it, where Qt has one (a
+// build with ICU). The lower half is ASCII here, where ICU's IBM866 swaps a few control codes
+// for graphics.
 TEST(DecodeText, Agrees8BitTablesWithTheSystemConverter) {
     struct Case {
         TextEncoding encoding;
         const char* name;
     };
-    const Case cases[] = {{TextEncoding::Windows1251, "windows-1251"},
-                          {TextEncoding::Koi8R, "KOI8-R"},
-                          {TextEncoding::Cp866, "IBM866"}};
+    const Case cases[] = {{TextEncoding::Koi8R, "KOI8-R"}, {TextEncoding::Cp866, "IBM866"}};
     int compared = 0;
     for (const Case& c : cases) {
         QStringDecoder system(c.name);
@@ -128,10 +137,6 @@ TEST(DecodeText, Agrees8BitTablesWithTheSystemConverter) {
             const QByteArray byte(1, char(b));
             const QString ours = decodeText(byte, c.encoding);
             ASSERT_EQ(ours.size(), 1) << c.name << " byte " << b;
-            if (c.encoding == TextEncoding::Windows1251 && b == 0x98) {
-                EXPECT_EQ(ours[0], QChar::ReplacementCharacter);
-                continue;
-            }
             EXPECT_EQ(ours, system.decode(byte)) << c.name << " byte " << b;
             ++compared;
         }

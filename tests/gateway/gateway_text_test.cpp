@@ -2,15 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include "base/error.h"
 #include "gateway/core/extract_field.h"
 #include "gateway/core/gateway_query.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
-#include "gateway/core/windows1251.h"
 
 namespace pelikon {
 namespace {
@@ -120,42 +116,6 @@ TEST(GatewayAddress, RefusesACharacterWindows1251CannotCarry) {
             ThrowsMessage<Error>(AllOf(HasSubstr("нельзя передать"),
                                        HasSubstr(QString::fromUtf8(c.named).toStdString()))));
     }
-    EXPECT_EQ(firstUnencodable(QStringLiteral("Привет, мир! №1")), QChar());
-    EXPECT_EQ(firstUnencodable(QStringLiteral("ab日c")), QChar(u'日'));
-}
-
-// The table of our own holds against the one Windows-1251 of record, ICU's (through Qt): every
-// byte decodes to the same character, and every character of the Basic Multilingual Plane
-// encodes to the same byte or is refused by both (ICU drops some invisible ones, such as U+034F,
-// where ours writes the substitute).
-TEST(Windows1251, AgreesWithIcuForEveryByteAndCharacter) {
-    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-    ASSERT_TRUE(decoder.isValid() && encoder.isValid());
-    QByteArray everyByte;
-    for (int b = 0; b < 256; ++b) everyByte += char(b);
-    const QString decoded = decoder.decode(everyByte);
-    EXPECT_EQ(fromWindows1251(everyByte), decoded);
-    EXPECT_EQ(toWindows1251(decoded), everyByte);
-
-    int carried = 0;
-    for (char32_t u = 0; u < 0x10000; ++u) {
-        const QChar c{char16_t(u)};
-        if (c.isSurrogate()) continue;
-        const QString one(c);
-        const QByteArray theirs = encoder.encode(one);
-        const bool fits = firstUnencodable(one).isNull();
-        ASSERT_EQ(fits, decoder.decode(theirs) == one) << "U+" << std::hex << unsigned(u);
-        ASSERT_EQ(toWindows1251(one), fits ? theirs : QByteArray("\x1a"))
-            << "U+" << std::hex << unsigned(u);
-        carried += fits;
-    }
-    EXPECT_EQ(carried, 256);
-    // One substitute for a character beyond the plane, and for each half left alone.
-    EXPECT_EQ(toWindows1251(QString::fromUtf8("a😀b")), QByteArray("a\x1a") + 'b');
-    EXPECT_EQ(toWindows1251(QStringLiteral("a") + QChar(0xDE00) + QChar(0xD83D)),
-              QByteArray("a\x1a\x1a"));
-    EXPECT_EQ(firstUnencodable(QString::fromUtf8("ok😀")), QChar(0xD83D));
 }
 
 TEST(SenderList, RebuildsFromAReplyAndSelectsWithinRange) {

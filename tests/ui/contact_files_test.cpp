@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -177,16 +178,34 @@ TEST_F(ContactFilesTest, AFileThatIsNotAContactListSaysWhyAndCannotBeImported) {
     EXPECT_EQ(book().snapshot()->size(), 1);
 }
 
-TEST_F(ContactFilesTest, AFileOverTheLimitIsNotReadAtAll) {
-    answer = write(QStringLiteral("huge.csv"), "Имя;Телефон\n");
-    QFile huge(answer);
-    ASSERT_TRUE(huge.resize(kImportFileLimit + 1));  // sparse: nothing is really written
-    action("ImportContacts")->trigger();
-    ASSERT_EQ(boxes_.size(), 1);
-    EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
-    EXPECT_TRUE(boxes_.front().text.contains(QStringLiteral("больше 50 МБ")))
-        << boxes_.front().text.toStdString();
-    EXPECT_EQ(book().snapshot()->size(), 1);
+// The windows read through the import's one reader: a file over the limit, a folder or a
+// device (dropped or chosen) is refused by name before the preview, and nothing is imported.
+TEST_F(ContactFilesTest, WhatIsTooLargeOrNoFileIsRefusedBeforeThePreview) {
+    const QString huge = write(QStringLiteral("huge.csv"), "Имя;Телефон\n");
+    ASSERT_TRUE(QFile(huge).resize(kImportFileLimit + 1));  // sparse: nothing is really written
+    struct Case {
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {huge, "больше 50 МБ"},
+        {QFileInfo(huge).path(), "папка, а не файл"},
+#ifdef Q_OS_UNIX
+        {QStringLiteral("/dev/zero"), "не файл, а устройство"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        boxes_.clear();
+        answer = c.path;
+        action("ImportContacts")->trigger();
+        ASSERT_EQ(boxes_.size(), 1);
+        EXPECT_EQ(boxes_.front().icon, BoxIcon::Error);
+        EXPECT_TRUE(boxes_.front().text.contains(QString::fromUtf8(c.says)) &&
+                    boxes_.front().text.contains(c.path))
+            << boxes_.front().text.toStdString();
+        EXPECT_EQ(book().snapshot()->size(), 1);
+    }
 }
 
 // The book's own files are never written by an export nor read by an import or a drop: the

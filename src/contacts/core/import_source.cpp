@@ -68,12 +68,13 @@ bool looksBinary(const QString& text) {
     return odd * 100 > length;  // more than one in a hundred
 }
 
-}  // namespace
-
+// Why `size` bytes are too many to import, or nothing.
 QString importSizeProblem(qint64 size) {
     if (size <= kImportFileLimit) return {};
     return QStringLiteral("Файл больше 50 МБ: это не похоже на список контактов.");
 }
+
+}  // namespace
 
 ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
                               const ImportChoices& choices) {

@@ -36,9 +36,6 @@ struct ImportSource {
     std::vector<ImportRecord> records;
 };
 
-// Why a file of `size` bytes is not read at all (over the limit), or nothing.
-QString importSizeProblem(qint64 size);
-
 // Reads `bytes` as a contact file named `fileName` (the name only tells .vcf apart; the content
 // decides too): an empty file, one over the limit, or one that is not text (a spreadsheet
 // workbook, a PDF, a picture) gets a problem that says what to do.

@@ -1,6 +1,5 @@
 #include "contacts/ui/contact_files.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -10,7 +9,7 @@
 #include "contacts/core/contact_export.h"
 #include "contacts/core/contact_snapshot.h"
 #include "contacts/core/export_selection.h"
-#include "contacts/core/import_source.h"
+#include "contacts/core/import_file.h"
 #include "contacts/ui/import_dialog.h"
 #include "contacts/ui/reopen_after_insert.h"
 #include "widgets/file_chooser.h"
@@ -54,23 +53,7 @@ void chooseAndImportContacts(QWidget* parent, ContactBook& book) {
 
 void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path) {
     QByteArray bytes;
-    const bool read = guarded(parent, [&] {
-        // Checked before the file is opened: opening and closing one of the book's files here
-        // would drop SQLite's locks on it.
-        if (const QString problem = bookFileImportProblem(path, book.path()); !problem.isEmpty())
-            throw Error(problem);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Не удалось открыть файл %1:\n%2")
-                            .arg(QFileInfo(path).fileName(), file.errorString()));
-        // Beyond the limit nothing is read.
-        if (const QString problem = importSizeProblem(file.size()); !problem.isEmpty())
-            throw Error(QFileInfo(path).fileName() + QStringLiteral(":\n") + problem);
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw Error(QStringLiteral("Не удалось прочитать файл %1:\n%2")
-                            .arg(QFileInfo(path).fileName(), file.errorString()));
-    });
+    const bool read = guarded(parent, [&] { bytes = readImportFile(path, book.path()); });
     if (!read) return;
     ContactImportDialog dialog(book, path, std::move(bytes), parent);
     if (dialog.exec() != QDialog::Accepted || dialog.written() == 0) return;

@@ -4,10 +4,10 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include "base/windows1251.h"
 #include "gateway/core/attempt_runner.h"
 #include "gateway/core/curl_session.h"
 #include "gateway/core/gateway_log.h"
-#include "gateway/core/windows1251.h"
 
 namespace pelikon {
 namespace {

@@ -1,7 +1,7 @@
 #include "gateway/core/gateway_query.h"
 
 #include "base/error.h"
-#include "gateway/core/windows1251.h"
+#include "base/windows1251.h"
 
 namespace pelikon {
 

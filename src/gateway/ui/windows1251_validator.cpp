@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "gateway/core/windows1251.h"
+#include "base/windows1251.h"
 
 namespace pelikon {
 

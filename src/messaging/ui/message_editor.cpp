@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "gateway/core/windows1251.h"
+#include "base/windows1251.h"
 
 namespace pelikon {
 namespace {

@@ -1,4 +1,4 @@
-#include "gateway/core/windows1251.h"
+#include "base/windows1251.h"
 
 #include <array>
 #include <optional>
@@ -8,9 +8,9 @@ namespace {
 
 // The upper half of Windows-1251 (bytes 0x80 to 0xFF), as Unicode; the lower half is ASCII.
 // Byte 0x98, unassigned, stands for U+0098 as in ICU's table, so every byte has a character
-// and every character of the table a byte. A table of our own instead of Qt's converter:
-// Qt reaches this encoding only through ICU, whose converter data costs the running program
-// about a megabyte and its first use several milliseconds.
+// and every character of the table a byte; a reader may read it as U+FFFD instead. A table of our
+// own instead of Qt's converter: Qt reaches this encoding only through ICU, whose converter data
+// costs the running program about a megabyte and its first use several milliseconds.
 constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
@@ -27,6 +27,9 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B,
     0x044C, 0x044D, 0x044E, 0x044F};
+
+// The one byte Windows-1251 leaves unassigned.
+constexpr unsigned char kUnassigned = 0x98;
 
 // What stands for a character the encoding lacks (ASCII SUB, as ICU writes it).
 constexpr char kSubstitute = 0x1A;
@@ -55,12 +58,14 @@ QByteArray toWindows1251(const QString& text) {
     return bytes;
 }
 
-QString fromWindows1251(const QByteArray& bytes) {
+QString fromWindows1251(QByteArrayView bytes, Unassigned1251 unassigned) {
+    auto upperHalf = kUpperHalf;
+    if (unassigned == Unassigned1251::Replacement) upperHalf[kUnassigned - 0x80] = 0xFFFD;
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        *out++ = QChar(b < 0x80 ? char16_t(b) : kUpperHalf[b - 0x80]);
+        *out++ = QChar(b < 0x80 ? char16_t(b) : upperHalf[b - 0x80]);
     }
     return text;
 }
