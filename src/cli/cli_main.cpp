@@ -17,6 +17,7 @@
 #include "cli/command_words.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "contacts/core/import_file.h"
 #include "pelikon/build_config.h"
 
 namespace pelikon::cli {
@@ -168,7 +169,12 @@ QString commandsHelp() {
 QByteArray readStandardInput() {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly)) return {};
-    return in.readAll();
+    // Bounded as a file to import is: `pelikon send < /dev/zero` must not fill the memory.
+    try {
+        return readImportStream(in, QStringLiteral("Стандартный ввод"));
+    } catch (const Error& error) {
+        throw Failure{kBadInput, error.text()};
+    }
 }
 
 bool onTerminal() {

@@ -39,16 +39,25 @@ TEST_F(ImportSources, WhatIsNoFileIsRefusedWithItsNameAndNothingIsImported) {
     EXPECT_EQ(list.out, "Клиенты\tАнна\t+79161112233\nКлиенты\tБорис\t+79031112233\n");
 }
 
+// Whatever reads it: a file to import, a message's text, the password's line.
 TEST_F(ImportSources, AnEndlessStandardInputStopsPastTheLimit) {
-    QProcess process;
-    process.setProcessEnvironment(environment());
-    process.setStandardInputFile(QStringLiteral("/dev/zero"));
-    process.start(QStringLiteral(PELIKON_PROGRAM),
-                  {"contacts", "import", "-", "--database", bookPath});
-    const Result result = finished(process);
-    EXPECT_EQ(result.status, 9);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Стандартный ввод больше 50 МБ")))
-        << result.err.toStdString();
+    const QStringList commands[] = {
+        {"contacts", "import", "-"},
+        {"send", "--to", "79161234567", "--dry-run"},
+        {"balance", "--password-stdin"},
+    };
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardInputFile(QStringLiteral("/dev/zero"));
+        process.start(QStringLiteral(PELIKON_PROGRAM),
+                      command + QStringList{"--database", bookPath});
+        const Result result = finished(process);
+        EXPECT_EQ(result.status, 9);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Стандартный ввод больше 50 МБ")))
+            << result.err.toStdString();
+    }
 }
 #endif
 
