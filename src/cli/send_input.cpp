@@ -9,6 +9,7 @@
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/personal_message.h"
 #include "messaging/core/send_operation.h"
+#include "messaging/core/send_preview.h"
 #include "messaging/core/send_time.h"
 
 namespace pelikon::cli {
@@ -150,9 +151,7 @@ Failure lackOfFunds(int balance, qint64 smsTotal) {
 
 void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document) {
     if (recipients.repeats == 0) return;
-    run.out().line(QStringLiteral("Повторы номеров объединены: %1 (каждый номер получит одно "
-                                  "сообщение).")
-                       .arg(recipients.repeats));
+    run.out().line(repeatsMergedText(recipients.repeats));
     document.insert(QStringLiteral("repeatsMerged"), recipients.repeats);
 }
 

@@ -149,5 +149,27 @@ TEST(PersonalSendQuestion, QuotesTheFirstThreeTextsAndTheWholeCost) {
     EXPECT_TRUE(question.endsWith(QStringLiteral("Отправить?")));
 }
 
+// A group may hold one number twice: it goes once, and the user is told so wherever the send
+// is shown before it leaves.
+TEST(RepeatsMerged, AreToldByThePreviewAndThePersonalQuestion) {
+    Recipients merged = groupOf(kThree);
+    merged.repeats = 2;
+    for (const QString& typed : {QStringLiteral("Привет"), QStringLiteral("{имя|друг}, привет")}) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(previewSend(merged, typed, false).repeats, 2);
+        EXPECT_EQ(previewSend(groupOf(kThree), typed, false).repeats, 0);
+    }
+    const QString told =
+        QStringLiteral("Повторы номеров объединены: 2 (каждый номер получит одно сообщение).");
+    EXPECT_EQ(repeatsMergedText(2), told);
+    EXPECT_EQ(repeatsMergedText(0), QString());
+
+    const SendOrder order{merged, QStringLiteral("{имя|друг}, привет"), false, {}, {}, {}};
+    EXPECT_TRUE(personalSendQuestion(planPersonalSend(order)).contains(told));
+    const SendOrder single{groupOf(kThree), order.typed, false, {}, {}, {}};
+    EXPECT_FALSE(
+        personalSendQuestion(planPersonalSend(single)).contains(QStringLiteral("Повторы")));
+}
+
 }  // namespace
 }  // namespace pelikon

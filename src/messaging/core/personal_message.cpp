@@ -109,6 +109,7 @@ QString personalName(const Recipient& person) {
 
 PersonalPlan planPersonalSend(const SendOrder& order) {
     PersonalPlan plan;
+    plan.repeats = order.recipients.repeats;
     const PersonalTextCheck check = checkPersonalText(order.typed);
     if (!check.problem.isEmpty()) {
         plan.problem = check.problem;

@@ -42,6 +42,7 @@ QString personalName(const Recipient& person);
 struct PersonalPlan {
     std::vector<SendPlan> parts;
     qint64 smsTotal = 0;  // summed over every recipient's own text
+    int repeats = 0;      // numbers written more than once among the recipients, sent once
     QString problem;      // why it cannot be sent (unknown placeholder, a name missing with no
                           // fallback); parts are empty then
 };

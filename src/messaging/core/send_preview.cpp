@@ -42,6 +42,7 @@ QString deliveredText(const QString& text) {
 SendPreview previewSend(const Recipients& recipients, const QString& typed, bool translit) {
     const SendOrder order{recipients, typed, translit, {}, {}, {}};
     SendPreview preview;
+    preview.repeats = recipients.repeats;
     const PersonalTextCheck check = checkPersonalText(typed);
     if (!check.personal && check.problem.isEmpty()) {
         const SendPlan plan = planSend(order);
@@ -75,10 +76,17 @@ QString personalSendQuestion(const PersonalPlan& plan) {
                         .arg(plan.parts[i].recipients.caption, deliveredText(plan.parts[i].text));
     if (plan.parts.size() > quoted)
         question += QStringLiteral("\n…и ещё получателей: %1\n").arg(plan.parts.size() - quoted);
-    question += QStringLiteral("\nВсего получателей: %1, SMS: %2.\nОтправить?")
+    question += QStringLiteral("\nВсего получателей: %1, SMS: %2.")
                     .arg(plan.parts.size())
                     .arg(plan.smsTotal);
-    return question;
+    if (plan.repeats > 0) question += u'\n' + repeatsMergedText(plan.repeats);
+    return question + QStringLiteral("\nОтправить?");
+}
+
+QString repeatsMergedText(int repeats) {
+    if (repeats <= 0) return {};
+    return QStringLiteral("Повторы номеров объединены: %1 (каждый номер получит одно сообщение).")
+        .arg(repeats);
 }
 
 }  // namespace pelikon

@@ -28,6 +28,7 @@ struct SendPreview {
     // recipients' own texts, in recipient order.
     std::vector<PreviewItem> items;
     int recipients = 0;
+    int repeats = 0;      // numbers written more than once, sent once each
     qint64 smsTotal = 0;  // what the whole send costs
     QString problem;      // why a personal text cannot be sent; no items then
 };
@@ -35,6 +36,10 @@ struct SendPreview {
 inline constexpr int kPreviewPeople = 5;
 
 SendPreview previewSend(const Recipients& recipients, const QString& typed, bool translit);
+
+// What a preview, a confirmation and the command line's dry run say of `repeats` numbers merged;
+// empty when there were none.
+QString repeatsMergedText(int repeats);
 
 // The question asked before a personal send leaves: the first three recipients' texts and the
 // SMS summed over every recipient.

@@ -15,19 +15,15 @@ namespace {
 
 QString summaryOf(const SendPreview& preview) {
     if (!preview.problem.isEmpty()) return QStringLiteral("Сообщение нельзя отправить:");
-    if (!preview.personal)
-        return QStringLiteral(
-                   "Все получатели получат один и тот же текст.\nПолучателей: %1, "
-                   "всего SMS: %2.")
-            .arg(preview.recipients)
-            .arg(preview.smsTotal);
-    QString summary = QStringLiteral(
-                          "Каждый получатель получит свой текст.\nПолучателей: %1, "
-                          "всего SMS: %2.")
+    QString summary = (preview.personal ? QStringLiteral("Каждый получатель получит свой текст.")
+                                        : QStringLiteral("Все получатели получат один и тот же "
+                                                         "текст.")) +
+                      QStringLiteral("\nПолучателей: %1, всего SMS: %2.")
                           .arg(preview.recipients)
                           .arg(preview.smsTotal);
-    if (preview.recipients > int(preview.items.size()))
+    if (preview.personal && preview.recipients > int(preview.items.size()))
         summary += QStringLiteral(" Показаны первые %1.").arg(preview.items.size());
+    if (preview.repeats > 0) summary += u'\n' + repeatsMergedText(preview.repeats);
     return summary;
 }
 
