@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -19,7 +18,6 @@
 #include "app/settings_dialog.h"
 #include "base/program_profile.h"
 #include "base/settings_store.h"
-#include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/contact_files.h"
@@ -30,7 +28,6 @@
 #include "gateway/core/account.h"
 #include "gateway/core/sign_in.h"
 #include "gateway/ui/buy_dialog.h"
-#include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
 #include "messaging/ui/outbox_window.h"
 #include "messaging/ui/send_dialog.h"

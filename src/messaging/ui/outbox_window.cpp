@@ -32,12 +32,6 @@ bool editable(const OutboxEntry& entry) {
     return true;
 }
 
-// The states that wait for the user's word before anything goes.
-bool waitsForUser(OutboxState state) {
-    return state == OutboxState::Unknown || state == OutboxState::Refused ||
-           state == OutboxState::Overdue;
-}
-
 QString notEditableText() {
     return QStringLiteral(
         "Это сообщение уже отправлено частично или отправляется сейчас: "
@@ -125,7 +119,7 @@ void OutboxWindow::refresh() {
     int decide = 0;
     for (const OutboxEntry& entry : entries) {
         waiting += entry.state == OutboxState::Waiting;
-        decide += waitsForUser(entry.state);
+        decide += outboxWaitsForUser(entry.state);
         auto* item = new QTreeWidgetItem(Entries);
         item->setData(0, Qt::UserRole, entry.id);
         item->setText(TimeColumn, sendTimeText(entry.due, clock_));
@@ -170,7 +164,7 @@ void OutboxWindow::updateButtons() {
         }
     }
     EditButton->setEnabled(entry && editable(*entry));
-    SendNowButton->setEnabled(entry && waitsForUser(entry->state));
+    SendNowButton->setEnabled(entry && outboxWaitsForUser(entry->state));
     CancelButton->setEnabled(entry && entry->state != OutboxState::Sending);
 }
 
@@ -192,7 +186,7 @@ void OutboxWindow::editClick() {
 
 void OutboxWindow::sendNowClick() {
     const std::optional<OutboxEntry> entry = selected();
-    if (!entry || !waitsForUser(entry->state)) return;
+    if (!entry || !outboxWaitsForUser(entry->state)) return;
     if (entry->state == OutboxState::Unknown) {
         const std::optional<int> balance = account_.balance();
         const QString check =
