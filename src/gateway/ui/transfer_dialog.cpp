@@ -102,7 +102,7 @@ void TForm8::buildLayout() {
     Edit4->installEventFilter(this);
     QLabel* label5 = namedLabel("Label5", QStringLiteral("не менее 100 SMS"), recipient);
     QLabel* label6 = namedLabel("Label6", QStringLiteral("Комиссия за перевод:"), recipient);
-    Label7 = namedLabel("Label7", QStringLiteral("0%"), recipient);
+    Label7 = namedLabel("Label7", commission_, recipient);
     makeBold(*Label7);
     label6->setBuddy(Label7);
     recipientGrid->addWidget(label3, 0, 0);
@@ -162,7 +162,8 @@ void TForm8::FormShow() {
     const CommissionOutcome commission =
         requestCommission(objects_.gateway, objects_.values.gatewayAddress());
     if (commission.kind == CommissionOutcome::Known) {
-        Label7->setText(commissionText(commission.percent));
+        commission_ = commissionText(commission.percent);
+        Label7->setText(commission_);
         return;
     }
     showWarning(this, commission.message);
@@ -218,7 +219,7 @@ void TForm8::transfer() {
         // Not repeated, and the dialog stays with what the user typed.
         showWarning(this, transferOutcomeUnknownText());
     } else if (result == TransferResult::Done) {
-        showInformation(this, transferDoneText(Label7->text()));
+        showInformation(this, transferDoneText(commission_));
         // Back to the account the program is signed in with.
         context_.signIn(objects_.settings.Read(settings::kLogin),
                         objects_.settings.Read(settings::kPassword));

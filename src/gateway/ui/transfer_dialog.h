@@ -43,11 +43,12 @@ class TForm8 : public QDialog {
 
     ProgramObjects objects_;
     TransferContext context_;
-    QLineEdit* Edit1 = nullptr;  // paying login
-    QLineEdit* Edit2 = nullptr;  // its password
-    QLineEdit* Edit3 = nullptr;  // receiving login
-    QLineEdit* Edit4 = nullptr;  // amount
-    QLabel* Label7 = nullptr;    // commission
+    QLineEdit* Edit1 = nullptr;                  // paying login
+    QLineEdit* Edit2 = nullptr;                  // its password
+    QLineEdit* Edit3 = nullptr;                  // receiving login
+    QLineEdit* Edit4 = nullptr;                  // amount
+    QLabel* Label7 = nullptr;                    // commission
+    QString commission_ = QStringLiteral("0%");  // as the gateway last told it, as Label7 shows
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QTimer* Timer1 = nullptr;

@@ -257,7 +257,7 @@ void TForm5::showRecipients(const Recipients& recipients) {
     Image2->setPixmap((recipients.group ? Image3 : Image4)->pixmap());
     Label4->setText(recipients.caption);
     smsCount->setText(QString::number(recipients.count));
-    panels_[1]->setText(kSmsPrefix + smsCount->text());
+    panels_[1]->setText(kSmsPrefix + QString::number(recipients.count));
     tel->setPlainText(recipients.numbers);
     // Text typed earlier goes; the switch, the sender and the progress panel stay.
     setMessageText(QString());
@@ -322,20 +322,22 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
+    // Read once: the send goes as the controls stood at the click.
+    const SendOrder order = orderNow();
     // A text that names its recipient goes as a request per recipient; any other as designed.
-    const PersonalTextCheck check = checkPersonalText(RichEdit1->toPlainText());
+    const PersonalTextCheck check = checkPersonalText(order.typed);
     if (check.personal || !check.problem.isEmpty()) {
-        guarded(this, [this, &check] {
+        guarded(this, [this, &check, &order] {
             PersonalSendRun run(objects_,
                                 {this, Button1, panels_[2], &sending_, [this] { signInAgain(); }});
-            if (run.run(check, orderNow())) QDialog::done(QDialog::Accepted);
+            if (run.run(check, order)) QDialog::done(QDialog::Accepted);
         });
         showForecast();
         return;
     }
     {
         const SendingState sending(*Button1, *panels_[2], sending_);
-        guarded(this, [this] { send(); });
+        guarded(this, [this, &order] { send(order); });
     }
     // The progress is over: the panel tells what the balance will be again.
     showForecast();
@@ -350,8 +352,7 @@ SendOrder TForm5::orderNow() const {
             Edit3->currentIndex() >= 0 ? Edit3->currentText() : QString()};
 }
 
-void TForm5::send() {
-    const SendOrder order = orderNow();
+void TForm5::send(const SendOrder& order) {
     const SendPlan plan = planSend(order);
     // The editor shows the text as it goes out, so the SMS panel counts exactly what is sent.
     setMessageText(QString());

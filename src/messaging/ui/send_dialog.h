@@ -56,7 +56,7 @@ class TForm5 : public QDialog {
     void setMessageText(const QString& text);
     // What the dialog's controls ask to send, read once, as a value.
     SendOrder orderNow() const;
-    void send();
+    void send(const SendOrder& order);
     void signInAgain();
     void showPreview();
     // "Отправить позже...": the message goes into the outbox instead of to the gateway.
