@@ -45,6 +45,11 @@ const Command kCommands[] = {
     {"outbox", "send", "отправить сообщения, время которых пришло", &outboxSendCommand},
     {"outbox", "release", "отправить сейчас сообщение ID, которое ждёт решения",
      &outboxReleaseCommand},
+    {"stoplist", "list", "номера, которые просили им не писать", &stoplistListCommand, true},
+    {"stoplist", "add", "добавить номер NUMBER в стоп-лист", &stoplistAddCommand},
+    {"stoplist", "remove", "убрать номер NUMBER из стоп-листа", &stoplistRemoveCommand},
+    {"stoplist", "import", "добавить в стоп-лист номера из файла", &stoplistImportCommand},
+    {"stoplist", "export", "стоп-лист в CSV", &stoplistExportCommand},
 };
 
 QCommandLineOption option(const char* name, const char* description, const char* value = nullptr) {
@@ -107,6 +112,15 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
         }
     } else if (name == u"outbox" && (sub == u"cancel" || sub == u"release")) {
         parser.addOption(option("yes", "не спрашивать подтверждения"));
+    } else if (name == u"stoplist") {
+        if (sub == u"add" || sub == u"import")
+            parser.addOption(option("note", "заметка: почему номер в стоп-листе", "TEXT"));
+        if (sub == u"import")
+            parser.addOption(option("dry-run", "только проверить, ничего не записывая"));
+        if (sub == u"export")
+            parser.addOption(QCommandLineOption(
+                {QStringLiteral("o"), QStringLiteral("output")},
+                QStringLiteral("в файл FILE (иначе в стандартный вывод)"), QStringLiteral("FILE")));
     } else if (name == u"history") {
         parser.addOption(option("since", "с даты (2026-12-31)", "DATE"));
         parser.addOption(option("until", "по дату включительно", "DATE"));
@@ -212,6 +226,8 @@ int sendStatus(SendOutcome::Kind kind) {
             return kNoConnection;
         case SendOutcome::MaybeQueued:
             return kOutcomeUnknown;
+        case SendOutcome::AllStopped:
+            return kBadInput;
         case SendOutcome::Unrecognised:
             break;
     }
@@ -283,7 +299,10 @@ int runCommand(int argc, char* argv[]) {
     const auto subIs = [&](const char* sub) {
         return command->sub && QLatin1String(command->sub) == QLatin1String(sub);
     };
-    const qsizetype expected = (subGiven ? 2 : 1) + (subIs("cancel") || subIs("release") ? 1 : 0);
+    const bool takesWord = subIs("cancel") || subIs("release") ||
+                           (QLatin1String(command->name) == QLatin1String("stoplist") &&
+                            (subIs("add") || subIs("remove")));
+    const qsizetype expected = (subGiven ? 2 : 1) + (takesWord ? 1 : 0);
     if (!subIs("import") && parser.positionalArguments().size() > expected) {
         const QString why =
             QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().at(expected));

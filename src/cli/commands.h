@@ -69,6 +69,15 @@ int outboxListCommand(Run& run);
 int outboxCancelCommand(Run& run);
 int outboxSendCommand(Run& run);
 int outboxReleaseCommand(Run& run);
+int stoplistListCommand(Run& run);
+int stoplistAddCommand(Run& run);
+int stoplistRemoveCommand(Run& run);
+int stoplistImportCommand(Run& run);
+int stoplistExportCommand(Run& run);
+
+// `bytes` into the file of --output (-o), or onto the standard output without one; a file of
+// the book's own is refused, and a half-written file never replaces the one under the name.
+int writeExport(Run& run, const QByteArray& bytes);
 
 // The message's number after `outbox cancel` or `outbox release`; Failure (usage) without one.
 int outboxMessageId(const Run& run);

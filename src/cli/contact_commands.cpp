@@ -174,6 +174,10 @@ int contactsExportCommand(Run& run) {
         throw Failure{kUsage,
                       QStringLiteral("Неизвестный формат «%1»: csv или vcard.").arg(format)};
 
+    return writeExport(run, bytes);
+}
+
+int writeExport(Run& run, const QByteArray& bytes) {
     const QString path = run.options().value(QStringLiteral("output"));
     if (path.isEmpty() || path == kStandardStream) {
         Output::raw(bytes);

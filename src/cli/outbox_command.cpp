@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output.h"
+#include "cli/send_input.h"
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
@@ -208,6 +209,7 @@ int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
                                    {QStringLiteral("smsTotal"), part.smsCount}});
     }
     document.insert(QStringLiteral("preview"), preview);
+    tellRepeats(run, order.recipients, document);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")
                            .arg(shown)

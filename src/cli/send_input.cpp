@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "contacts/core/stop_list.h"
 #include "gateway/core/sender_list.h"
 #include "messaging/core/message_lines.h"
 #include "messaging/core/message_metrics.h"
@@ -35,6 +36,10 @@ Recipients chosenRecipients(Run& run) {
                      : recipientsOfContact(rows, options.value(QStringLiteral("contact")));
     }
     if (!lookup.recipients) throw Failure{kBadInput, lookup.problem};
+    // The numbers that asked not to be written to are left out, whatever names them.
+    leaveOutStopped(*lookup.recipients, StopList(run.session().book().file()).numbers());
+    if (lookup.recipients->count == 0 && lookup.recipients->stopped > 0)
+        throw Failure{kBadInput, allStoppedText()};
     return *lookup.recipients;
 }
 
@@ -150,9 +155,14 @@ Failure lackOfFunds(int balance, qint64 smsTotal) {
 }
 
 void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document) {
-    if (recipients.repeats == 0) return;
-    run.out().line(repeatsMergedText(recipients.repeats));
-    document.insert(QStringLiteral("repeatsMerged"), recipients.repeats);
+    if (recipients.repeats > 0) {
+        run.out().line(repeatsMergedText(recipients.repeats));
+        document.insert(QStringLiteral("repeatsMerged"), recipients.repeats);
+    }
+    if (recipients.stopped > 0) {
+        run.out().line(stoppedText(recipients.stopped) + u'.');
+        document.insert(QStringLiteral("stopped"), recipients.stopped);
+    }
 }
 
 }  // namespace pelikon::cli

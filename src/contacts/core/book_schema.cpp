@@ -41,6 +41,10 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
         // 3: a send made now goes through the outbox too, marked on its way before it leaves;
         // such a message is never resumed by itself after a crash, only by the user.
         {QStringLiteral("ALTER TABLE outbox ADD COLUMN immediate INTEGER NOT NULL DEFAULT 0")},
+        // 4: the numbers that asked not to be written to, in the book's form, with when they
+        // were added (UTC, ISO 8601) and the user's note; every send leaves them out.
+        {QStringLiteral("CREATE TABLE stoplist (tel TEXT PRIMARY KEY NOT NULL,"
+                        " added TEXT NOT NULL, note TEXT NOT NULL DEFAULT '')")},
     };
     return upgrades;
 }

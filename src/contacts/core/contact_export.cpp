@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "contacts/core/stop_list.h"
 #include "contacts/core/table_reader.h"
 
 namespace pelikon {
@@ -119,6 +120,18 @@ QByteArray historyCsv(const std::vector<ExportedMessage>& messages) {
                     QStringLiteral("Текст")});
     for (const ExportedMessage& message : messages)
         rows.push_back({message.date, message.time, message.to, message.text});
+    return csv(rows);
+}
+
+QByteArray stopListCsv(const std::vector<StopEntry>& entries) {
+    std::vector<QStringList> rows;
+    rows.reserve(entries.size() + 1);
+    rows.push_back(
+        {QStringLiteral("Телефон"), QStringLiteral("Добавлен"), QStringLiteral("Заметка")});
+    for (const StopEntry& entry : entries)
+        rows.push_back({phoneWithPlus(entry.number),
+                        entry.added.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                        entry.note});
     return csv(rows);
 }
 

@@ -34,6 +34,10 @@ QByteArray contactsVCard(const std::vector<ExportedContact>& contacts);
 // The history as CSV in the same form: Дата;Время;Кому;Текст.
 QByteArray historyCsv(const std::vector<ExportedMessage>& messages);
 
+struct StopEntry;
+// The stop list as CSV in the same form: Телефон;Добавлен;Заметка, the number as "+7...", the
+// date in local time ("17.12.2026 10:00").
+QByteArray stopListCsv(const std::vector<StopEntry>& entries);
 // The messages as tab-separated lines (no header), for the clipboard.
 QString historyTabText(const std::vector<ExportedMessage>& messages);
 

@@ -275,6 +275,14 @@ bool Outbox::beginPart(int entryId, int partId) {
 }
 
 void Outbox::partSent(int entryId, int partId) {
+    partDone(entryId, partId, true);
+}
+
+void Outbox::partSkipped(int entryId, int partId) {
+    partDone(entryId, partId, false);
+}
+
+void Outbox::partDone(int entryId, int partId, bool recorded) {
     QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         QSqlQuery& part = statements().select(
@@ -287,7 +295,8 @@ void Outbox::partSent(int entryId, int partId) {
         part.finish();
         statements().changedRows(
             db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        statements().changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        if (recorded)
+            statements().changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
         statements().changedRows(
             db,
             QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"

@@ -106,6 +106,9 @@ class Outbox {
     // The request was accepted: marked sent with its history row in one transaction; the message
     // is Sent with its last request.
     void partSent(int entryId, int partId);
+    // Every number of the request is on the stop list: it is done without leaving, and leaves
+    // no history row.
+    void partSkipped(int entryId, int partId);
     // The request was refused: it waits again, the message waits for the user with `reason`.
     void partRefused(int entryId, int partId, const QString& reason);
     // The gateway was overloaded: it waits again, to be repeated at `retryAt`.
@@ -120,6 +123,7 @@ class Outbox {
     std::vector<int> recoverInterrupted();
 
   private:
+    void partDone(int entryId, int partId, bool recorded);
     int insert(const OutboxEntry& entry, bool immediate);
 
     // The few statements a send runs once per request, prepared once per Outbox (made when

@@ -1,9 +1,11 @@
 #include "messaging/core/outbox_runner.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "base/error.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/stop_list.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/messaging_log.h"
 #include "messaging/core/outbox.h"
@@ -115,12 +117,47 @@ OutboxRunner::Release OutboxRunner::release(int id) {
     return Release::Sent;
 }
 
+bool OutboxRunner::settleStopped(Outbox& outbox, const OutboxEntry& entry,
+                                 std::vector<PendingPart>& pending) {
+    const auto stoppedWhole = [](const PendingPart& part) {
+        return part.plan.recipients.count == 0 && part.stopped > 0;
+    };
+    if (!pending.empty() && std::all_of(pending.begin(), pending.end(), stoppedWhole)) {
+        // Nothing left to send: the message waits for the user, who can see why and cancel it.
+        SendOutcome outcome;
+        outcome.kind = SendOutcome::AllStopped;
+        outcome.message = allStoppedText();
+        outcome.warning = true;
+        outbox.partRefused(entry.id, pending.front().partId, outcome.message);
+        qCInfo(lcMessaging) << "message" << entry.id << "has every recipient stopped";
+        Q_EMIT changed();
+        Q_EMIT finished(entry.id, outcome);
+        return true;
+    }
+    // A request whose every number is stopped (a personal text to a stopped person) is done
+    // without leaving.
+    for (const PendingPart& part : pending)
+        if (stoppedWhole(part)) outbox.partSkipped(entry.id, part.partId);
+    pending.erase(std::remove_if(pending.begin(), pending.end(), stoppedWhole), pending.end());
+    return false;
+}
+
 void OutboxRunner::send(int id) {
     Outbox outbox(book_);
     const std::optional<OutboxEntry> entry = outbox.entry(id);
     if (!entry || entry->state != OutboxState::Waiting) return;
     const OutboxAccount account = account_();
-    const std::vector<PendingPart> pending = pendingParts(*entry, account.login, account.password);
+    // The stop list as it is when the message goes: a number stopped after it was written is
+    // left out all the same.
+    std::vector<PendingPart> pending;
+    try {
+        pending =
+            pendingParts(*entry, account.login, account.password, StopList(book_.file()).numbers());
+        if (settleStopped(outbox, *entry, pending)) return;
+    } catch (const Error& error) {
+        qCWarning(lcMessaging).noquote() << "message" << id << "not sent:" << error.text();
+        return;
+    }
     std::vector<SendPlan> plans;
     for (const PendingPart& part : pending) plans.push_back(part.plan);
 

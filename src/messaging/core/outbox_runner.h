@@ -16,6 +16,9 @@ namespace pelikon {
 
 class ContactBook;
 class GatewayClient;
+class Outbox;
+struct OutboxEntry;
+struct PendingPart;
 
 // Who sends, at the moment of sending: the messages of the outbox go from the account in effect
 // then, as the send dialog's would.
@@ -77,6 +80,9 @@ class OutboxRunner : public QObject {
 
   private:
     void send(int id);
+    // Leaves out of `pending` the requests whose every number is stopped, marking them done;
+    // true when nothing of the message is left to send (it then waits for the user).
+    bool settleStopped(Outbox& outbox, const OutboxEntry& entry, std::vector<PendingPart>& pending);
     std::vector<int> recoverHeld();
 
     ContactBook& book_;

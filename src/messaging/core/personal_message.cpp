@@ -110,6 +110,7 @@ QString personalName(const Recipient& person) {
 PersonalPlan planPersonalSend(const SendOrder& order) {
     PersonalPlan plan;
     plan.repeats = order.recipients.repeats;
+    plan.stopped = order.recipients.stopped;
     const PersonalTextCheck check = checkPersonalText(order.typed);
     if (!check.problem.isEmpty()) {
         plan.problem = check.problem;

@@ -43,6 +43,7 @@ struct PersonalPlan {
     std::vector<SendPlan> parts;
     qint64 smsTotal = 0;  // summed over every recipient's own text
     int repeats = 0;      // numbers written more than once among the recipients, sent once
+    int stopped = 0;      // numbers left out as on the stop list
     QString problem;      // why it cannot be sent (unknown placeholder, a name missing with no
                           // fallback); parts are empty then
 };

@@ -123,4 +123,40 @@ RecipientLookup recipientsOfNumbers(const QStringList& written) {
     return {recipients, {}};
 }
 
+int leaveOutStopped(Recipients& recipients, const QSet<QString>& stopList) {
+    if (stopList.isEmpty()) return 0;
+    std::vector<Recipient> kept;
+    kept.reserve(recipients.people.size());
+    QString numbers;
+    numbers.reserve(recipients.numbers.size());
+    for (Recipient& person : recipients.people) {
+        if (stopList.contains(numberKey(person.number))) continue;
+        numbers += person.number + u',';
+        kept.push_back(std::move(person));
+    }
+    const int left = int(recipients.people.size() - kept.size());
+    recipients.people = std::move(kept);
+    recipients.numbers = std::move(numbers);
+    recipients.count = int(recipients.people.size());
+    recipients.stopped += left;
+    return left;
+}
+
+QString stoppedText(int stopped) {
+    if (stopped <= 0) return {};
+    const int tens = stopped % 100;
+    const int ones = stopped % 10;
+    if (tens < 11 || tens > 14) {
+        if (ones == 1) return QStringLiteral("%1 номер из стоп-листа пропущен").arg(stopped);
+        if (ones >= 2 && ones <= 4)
+            return QStringLiteral("%1 номера из стоп-листа пропущены").arg(stopped);
+    }
+    return QStringLiteral("%1 номеров из стоп-листа пропущены").arg(stopped);
+}
+
+QString allStoppedText() {
+    return QStringLiteral(
+        "Все получатели в стоп-листе: они просили им не писать. Сообщение не отправлено.");
+}
+
 }  // namespace pelikon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -30,6 +31,8 @@ struct Recipients {
     // Numbers left out as a repeat of one before them: one number written two ways, or a group
     // that holds it twice, is sent once and counted once (the gateway would charge it twice).
     int repeats = 0;
+    // Numbers left out because they are on the stop list (see leaveOutStopped).
+    int stopped = 0;
 };
 
 // A contact's caption, "NAME (+TEL)", as the send dialog and the history show one recipient.
@@ -54,5 +57,14 @@ RecipientLookup recipientsOfContact(const std::vector<ContactRow>& rows, const Q
 // (a trailing comma) are passed over and a repeat is left out. The caption is the number
 // ("+79161234567") for one, "Номера : N" for several.
 RecipientLookup recipientsOfNumbers(const QStringList& written);
+
+// Leaves out of `recipients` every number on the stop list (`stopList`: the book's digits), so
+// that the request, the count and the cost follow; the caption stays as designed (the history
+// records a group send under it). Adds to `recipients.stopped` and returns how many went.
+int leaveOutStopped(Recipients& recipients, const QSet<QString>& stopList);
+// "3 номера из стоп-листа пропущены", in the number's grammatical form; empty for none.
+QString stoppedText(int stopped);
+// The refusal of a send whose every recipient is on the stop list.
+QString allStoppedText();
 
 }  // namespace pelikon

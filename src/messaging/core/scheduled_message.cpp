@@ -86,18 +86,28 @@ ScheduledMessage rescheduleMessage(const OutboxEntry& entry, const QString& type
 }
 
 std::vector<PendingPart> pendingParts(const OutboxEntry& entry, const QString& login,
-                                      const QString& password) {
+                                      const QString& password, const QSet<QString>& stopList) {
     std::vector<PendingPart> pending;
     for (const OutboxPart& part : entry.parts) {
         if (part.state == OutboxState::Sent) continue;
+        Recipients recipients;
+        recipients.caption = part.caption;
+        for (const QString& number : part.numbers.split(u',', Qt::SkipEmptyParts))
+            recipients.people.push_back({number, {}});
+        recipients.numbers = part.numbers;
+        recipients.count = int(recipients.people.size());
+        const int written = recipients.count;
+        const int stopped = leaveOutStopped(recipients, stopList);
+        // The count is per recipient times recipients: it follows the numbers left.
+        const qint64 smsCount =
+            written > 0 ? part.smsCount / written * recipients.count : part.smsCount;
         SendPlan plan;
-        plan.recipients.caption = part.caption;
-        plan.recipients.numbers = part.numbers;
-        plan.recipients.count = int(part.numbers.count(u','));
-        plan.smsTotal = part.smsCount;
-        plan.request = SendRequest{login,        password,     entry.sender,
-                                   part.numbers, part.message, QString::number(part.smsCount)};
-        pending.push_back({part.id, std::move(plan)});
+        plan.smsTotal = smsCount;
+        plan.request = SendRequest{login,        password,
+                                   entry.sender, recipients.numbers,
+                                   part.message, QString::number(smsCount)};
+        plan.recipients = std::move(recipients);
+        pending.push_back({part.id, std::move(plan), stopped});
     }
     return pending;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -30,12 +31,15 @@ ScheduledMessage rescheduleMessage(const OutboxEntry& entry, const QString& type
                                    const QDateTime& due);
 
 // The requests still to send of a message, as the send dialog would make them for the account
-// in effect now: the parts not yet sent, in order.
+// in effect now: the parts not yet sent, in order, without the numbers on the stop list as it
+// is now (a number stopped after the message was written is left out all the same); the count
+// follows. A part whose every number is stopped has no recipients left.
 struct PendingPart {
     int partId = 0;
     SendPlan plan;
+    int stopped = 0;  // numbers left out as stopped
 };
 std::vector<PendingPart> pendingParts(const OutboxEntry& entry, const QString& login,
-                                      const QString& password);
+                                      const QString& password, const QSet<QString>& stopList = {});
 
 }  // namespace pelikon

@@ -43,6 +43,7 @@ SendPreview previewSend(const Recipients& recipients, const QString& typed, bool
     const SendOrder order{recipients, typed, translit, {}, {}, {}};
     SendPreview preview;
     preview.repeats = recipients.repeats;
+    preview.stopped = recipients.stopped;
     const PersonalTextCheck check = checkPersonalText(typed);
     if (!check.personal && check.problem.isEmpty()) {
         const SendPlan plan = planSend(order);
@@ -80,6 +81,7 @@ QString personalSendQuestion(const PersonalPlan& plan) {
                     .arg(plan.parts.size())
                     .arg(plan.smsTotal);
     if (plan.repeats > 0) question += u'\n' + repeatsMergedText(plan.repeats);
+    if (plan.stopped > 0) question += u'\n' + stoppedText(plan.stopped) + u'.';
     return question + QStringLiteral("\nОтправить?");
 }
 

@@ -29,6 +29,7 @@ struct SendPreview {
     std::vector<PreviewItem> items;
     int recipients = 0;
     int repeats = 0;      // numbers written more than once, sent once each
+    int stopped = 0;      // numbers left out as on the stop list
     qint64 smsTotal = 0;  // what the whole send costs
     QString problem;      // why a personal text cannot be sent; no items then
 };

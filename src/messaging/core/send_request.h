@@ -37,6 +37,7 @@ struct SendOutcome {
         NoReply,       // empty: no attempt succeeded, none of them reached the gateway
         MaybeQueued,   // the request may have reached the gateway, but its reply was lost
         Unrecognised,  // anything else: nothing is shown
+        AllStopped,    // never sent: every recipient is on the stop list
     };
     Kind kind = Unrecognised;
     QString message;       // the box to show; empty for Unrecognised

@@ -24,6 +24,7 @@ QString summaryOf(const SendPreview& preview) {
     if (preview.personal && preview.recipients > int(preview.items.size()))
         summary += QStringLiteral(" Показаны первые %1.").arg(preview.items.size());
     if (preview.repeats > 0) summary += u'\n' + repeatsMergedText(preview.repeats);
+    if (preview.stopped > 0) summary += u'\n' + stoppedText(preview.stopped) + u'.';
     return summary;
 }
 

@@ -14,6 +14,7 @@
 #include "base/settings_store.h"
 #include "base/values_in_effect.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/stop_list.h"
 #include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
@@ -86,6 +87,8 @@ TForm5::TForm5(const ProgramObjects& objects, SendContext context, QWidget* pare
 
     showSenders();
     connect(&objects_.senders, &SenderList::namesChanged, this, &TForm5::showSenders);
+    // A refresh meanwhile: what the balance will be after this send follows it.
+    connect(&objects_.account, &Account::changed, this, &TForm5::showForecast);
     connect(&objects_.senders, &SenderList::selectionChanged, Edit3, &QComboBox::setCurrentIndex);
     connect(Edit3, &QComboBox::activated, &objects_.senders, &SenderList::select);
     connect(RichEdit1, &QPlainTextEdit::textChanged, this, &TForm5::RichEdit1Change);
@@ -243,8 +246,10 @@ void TForm5::showSenders() {
 
 void TForm5::prepare() {
     guarded(this, [this] {
-        const std::optional<Recipients> recipients = recipientsOfCurrentRow(objects_.book);
+        std::optional<Recipients> recipients = recipientsOfCurrentRow(objects_.book);
         if (!recipients) return;  // an empty book: nobody to write to
+        // Those who asked not to be written to are left out: the count and the cost follow.
+        leaveOutStopped(*recipients, StopList(objects_.book.file()).numbers());
         showRecipients(*recipients);
         show();
         raise();
@@ -286,7 +291,11 @@ void TForm5::showForecast() {
     // While sending, the panel tells how far the send has come.
     if (sending_) return;
     const BalanceForecast forecast = forecastBalance(objects_.account.balance(), smsTotal_);
-    panels_[2]->setText(forecast.text);
+    const QString stopped = stoppedText(recipients_.stopped);
+    panels_[2]->setText(stopped.isEmpty()         ? forecast.text
+                        : forecast.text.isEmpty() ? stopped
+                                                  : forecast.text + QStringLiteral("; ") + stopped);
+    panels_[2]->setToolTip(panels_[2]->text());
     showAsWarning(*panels_[2], forecast.shortfall);
 }
 
@@ -322,8 +331,17 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::Button1Click() {
-    // Read once: the send goes as the controls stood at the click.
-    const SendOrder order = orderNow();
+    // Read once: the send goes as the controls stood at the click, without a number stopped
+    // since the dialog was filled.
+    SendOrder order = orderNow();
+    if (!guarded(this, [this, &order] {
+            leaveOutStopped(order.recipients, StopList(objects_.book.file()).numbers());
+        }))
+        return;
+    if (order.recipients.count == 0 && order.recipients.stopped > 0) {
+        showWarning(this, allStoppedText());
+        return;
+    }
     // A text that names its recipient goes as a request per recipient; any other as designed.
     const PersonalTextCheck check = checkPersonalText(order.typed);
     if (check.personal || !check.problem.isEmpty()) {

@@ -9,6 +9,10 @@
 namespace pelikon {
 
 bool putOff(QWidget* window, ContactBook& book, SendOrder order, const Clock& clock) {
+    if (order.recipients.count == 0 && order.recipients.stopped > 0) {
+        showWarning(window, allStoppedText());
+        return false;
+    }
     // No password kept with a message put off: the one in effect at the hour is used.
     order.password.clear();
     // Planned once, before the time is asked: what could not go later is told first, and the
