@@ -158,6 +158,57 @@ TEST(TableRecords, TakesTheFirstRowWhenThereIsNoHeaderAndSkipsMissingColumns) {
     EXPECT_TRUE(tableRecords(Table{}, columns(true, {0}, {1})).empty());
 }
 
+// Outlook's categories cell lists several; other group columns hold one name, whatever it is.
+TEST(TableRecords, SplitsOutlooksCategoriesButNotAGroupName) {
+    const Table outlook = table(
+        "\"First Name\",\"Last Name\",\"Mobile Phone\",\"Categories\"\n"
+        "\"Иван\",\"Петров\",\"+79161234567\",\"Клиенты;VIP\"\n"
+        "\"Анна\",\"\",\"+79031112233\",\" Клиенты ; VIP ; ;\"\n"
+        "\"Олег\",\"\",\"+79051112233\",\"Клиенты, Поставщики\"\n");
+    const std::vector<ImportRecord> expected = {
+        person(2, "Иван Петров", {"+79161234567"}, {"Клиенты", "VIP"}),
+        person(3, "Анна", {"+79031112233"}, {"Клиенты", "VIP"}),
+        person(4, "Олег", {"+79051112233"}, {"Клиенты", "Поставщики"}),
+    };
+    EXPECT_EQ(tableRecords(outlook, guessColumns(outlook)), expected);
+
+    const Table ours = table("Группа;Имя;Телефон\n\"Опт; розница\";Иван;+79161234567\n");
+    EXPECT_EQ(tableRecords(ours, guessColumns(ours)),
+              (std::vector<ImportRecord>{person(2, "Иван", {"+79161234567"}, {"Опт; розница"})}));
+}
+
+// The mobile is each person's own: Google types every row's phones apart, and a number in a
+// mobile range comes before a landline where nothing is typed.
+TEST(TableRecords, PutsEachPersonsOwnMobileFirst) {
+    const Table google = table(
+        "Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\n"
+        "Иван,Home,+7 495 123-45-67,Mobile,+7 916 123-45-67\n"
+        "Анна,* Mobile,+7 903 111-22-33,Work,+7 495 765-43-21\n"
+        "Пётр,Work,+7 495 000-00-00,Home,+7 905 000-00-00\n"
+        "Ольга,Мобильный,+7 495 111-11-11,Home,+7 906 000-00-00\n");
+    const std::vector<ImportRecord> expected = {
+        person(2, "Иван", {"+7 916 123-45-67", "+7 495 123-45-67"}),
+        person(3, "Анна", {"+7 903 111-22-33", "+7 495 765-43-21"}),
+        person(4, "Пётр", {"+7 905 000-00-00", "+7 495 000-00-00"}),   // by the range
+        person(5, "Ольга", {"+7 495 111-11-11", "+7 906 000-00-00"}),  // typed wins
+    };
+    EXPECT_EQ(tableRecords(google, guessColumns(google)), expected);
+
+    const Table plain = table("ФИО;Телефон 1;Телефон 2\nИван;8 495 123-45-67;8 916 123-45-67\n");
+    EXPECT_EQ(
+        tableRecords(plain, guessColumns(plain)),
+        (std::vector<ImportRecord>{person(2, "Иван", {"8 916 123-45-67", "8 495 123-45-67"})}));
+}
+
+TEST(GuessColumns, TakesTheHeaderTheUserSays) {
+    const Table t = table("Кто;Куда\nИван;79161234567\n");
+    EXPECT_FALSE(guessColumns(t).header);
+    EXPECT_TRUE(guessColumns(t, true).header);
+    const Table named = table("ФИО;Телефон\nИван;79161234567\n");
+    EXPECT_TRUE(guessColumns(named).header);
+    EXPECT_EQ(guessColumns(named, false), columns(false, {0}, {1}));
+}
+
 TEST(TableRecords, ReadsAWindows1251ExcelFileEndToEnd) {
     // "ФИО;Телефон;Группа" and two people, as Russian Excel saves "CSV (разделители - запятые)".
     const QByteArray bytes =
