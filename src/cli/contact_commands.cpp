@@ -112,8 +112,9 @@ int contactsImportCommand(Run& run) {
     if (header && noHeader)
         throw Failure{kUsage, QStringLiteral("Укажите что-то одно: --header или --no-header.")};
     if (header || noHeader) choices.header = header;
-    const QByteArray bytes = readSource(run, path);
-    const ImportSource source = readImportSource(bytes, path, choices);
+    // The file's bytes go once its people are read: the plan need not share the memory with
+    // them.
+    const ImportSource source = readImportSource(readSource(run, path), path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 
     Session& session = run.session();

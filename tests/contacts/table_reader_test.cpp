@@ -180,6 +180,9 @@ TEST(WriteTableRow, WritesRowsThatReadBackTheSame) {
         cells({""}),
         cells({"a\rb", ";", ";;"}),
     };
+    // A first row "sep=" followed by a cell is written so that it does not read as Excel's line.
+    EXPECT_EQ(cellsOf(readTable(writeTableRow(cells({"sep=", ""}), u';') + u'\n', u';')),
+              (std::vector<QStringList>{cells({"sep=", ""})}));
     for (QChar separator : {QChar(u';'), QChar(u','), QChar(u'\t')}) {
         QString file;
         for (const QStringList& row : rows)

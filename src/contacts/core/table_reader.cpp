@@ -191,7 +191,9 @@ QString writeTableRow(const QStringList& cells, QChar separator) {
         const bool needsQuotes = cell.contains(separator) || cell.contains(kQuote) ||
                                  cell.contains(u'\n') || cell.contains(u'\r') ||
                                  // A lone blank cell would read back as a blank line.
-                                 (cells.size() == 1 && cell.trimmed().isEmpty());
+                                 (cells.size() == 1 && cell.trimmed().isEmpty()) ||
+                                 // A first row "sep=" would read as Excel's separator line.
+                                 (i == 0 && cell.startsWith(u"sep=", Qt::CaseInsensitive));
         if (needsQuotes) {
             QString quoted = cell;
             quoted.replace(kQuote, QStringLiteral("\"\""));
