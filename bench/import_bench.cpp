@@ -78,11 +78,15 @@ ImportPlan readAndPlan(const QByteArray& bytes, const ContactBook& book) {
     return planImport(source.records, {0, QStringLiteral("Импорт"), true}, book.snapshot()->rows());
 }
 
-// The whole import as the program does it, from the file on disk.
+// The whole import as the command line does it, from the file on disk: the file's bytes are
+// gone once its people are read, before they are planned.
 int importFile(ContactBook& book) {
     QFile file(csvPath);
     if (!file.open(QIODevice::ReadOnly)) fail("cannot read the CSV");
-    const ImportPlan plan = readAndPlan(file.readAll(), book);
+    const ImportSource source = readImportSource(file.readAll(), csvPath);
+    if (!source.problem.isEmpty()) fail(qPrintable(source.problem));
+    const ImportPlan plan =
+        planImport(source.records, {0, QStringLiteral("Импорт"), true}, book.snapshot()->rows());
     return book.importContacts(plan);
 }
 

@@ -102,6 +102,10 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                                     "кодировка файла: utf-8, windows-1251, koi8-r, "
                                     "cp866, utf-16le, utf-16be",
                                     "ENC"));
+            parser.addOption(option("header", "первая строка таблицы — заголовки столбцов"));
+            parser.addOption(option("no-header", "первая строка таблицы — уже контакт"));
+            parser.addOption(option("no-file-groups",
+                                    "всех в группу --group, не раскладывая по группам из файла"));
             parser.addOption(option("dry-run", "только проверить, ничего не записывая"));
         }
         if (sub == u"export") {

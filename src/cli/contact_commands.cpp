@@ -107,8 +107,14 @@ int contactsImportCommand(Run& run) {
             throw Failure{kUsage, QStringLiteral("Неизвестная кодировка «%1».")
                                       .arg(run.options().value(QStringLiteral("encoding")))};
     }
-    const QByteArray bytes = readSource(run, path);
-    const ImportSource source = readImportSource(bytes, path, choices);
+    const bool header = run.options().isSet(QStringLiteral("header"));
+    const bool noHeader = run.options().isSet(QStringLiteral("no-header"));
+    if (header && noHeader)
+        throw Failure{kUsage, QStringLiteral("Укажите что-то одно: --header или --no-header.")};
+    if (header || noHeader) choices.header = header;
+    // The file's bytes go once its people are read: the plan need not share the memory with
+    // them.
+    const ImportSource source = readImportSource(readSource(run, path), path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 
     Session& session = run.session();
@@ -119,7 +125,9 @@ int contactsImportCommand(Run& run) {
     if (group.isEmpty())
         group =
             path == kStandardStream ? QStringLiteral("Импорт") : QFileInfo(path).completeBaseName();
-    const ImportPlan plan = planImport(source.records, importTargetNamed(rows, group), rows);
+    const bool fileGroups = !run.options().isSet(QStringLiteral("no-file-groups"));
+    const ImportPlan plan =
+        planImport(source.records, importTargetNamed(rows, group, fileGroups), rows);
 
     const bool dryRun = run.options().isSet(QStringLiteral("dry-run"));
     int written = 0;

@@ -1,5 +1,7 @@
 // `contacts import` reads a regular file or standard input, and never more than the import's
-// limit: what never ends is refused at once or stopped one byte past 50 MB.
+// limit: what never ends is refused at once or stopped one byte past 50 MB; its switches say
+// what the first row is and whether the file's groups count.
+#include <QFile>
 #include <QProcess>
 
 #include "command_line_fixture.h"
@@ -14,6 +16,54 @@ namespace {
 using test::Result;
 
 class ImportSources : public test::CommandLineTest {};
+
+// --header/--no-header decide what the first row is; --no-file-groups keeps everyone in
+// --group's group. A first row without a known column name is a person with a verdict.
+TEST_F(ImportSources, HeaderAndFileGroupSwitchesDecideWhereEachRowGoes) {
+    const auto write = [this](const char* name, const char* utf8) {
+        const QString path = home.filePath(QString::fromUtf8(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(utf8);
+        return path;
+    };
+    const QString headless = write("list.csv",
+                                   "Кто;8 916 555-00-01 доб. 12;Знакомые\n"
+                                   "Вера;8 916 555-00-02;Знакомые\n"
+                                   "Глеб;8 916 555-00-03;Знакомые\n");
+    struct Case {
+        QStringList options;
+        const char* says;
+    };
+    const Case cases[] = {
+        // The guess: no cell names a column, so the first row is a person, skipped for its
+        // extension, and every row of the file is counted.
+        {{}, "новых контактов 2, повторов 0, пропущено 1."},
+        {{"--no-header"}, "новых контактов 2, повторов 0, пропущено 1."},
+        {{"--header"}, "новых контактов 2, повторов 0, пропущено 0."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        const Result result =
+            run(QStringList{"contacts", "import", headless, "--dry-run"} + c.options, {}, false);
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains(QString::fromUtf8(c.says))) << result.out.toStdString();
+    }
+    EXPECT_EQ(run({"contacts", "import", headless, "--header", "--no-header"}, {}, false).status,
+              2);
+
+    const QString grouped = write("grouped.csv",
+                                  "ФИО;Телефон;Группа\n"
+                                  "Вера;8 916 555-00-02;Поставщики\n"
+                                  "Глеб;8 916 555-00-03;Поставщики\n");
+    const Result imported =
+        run({"contacts", "import", grouped, "--group", "Клиенты", "--no-file-groups"}, {}, false);
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    const QString list = run({"contacts", "list"}, {}, false).out;
+    EXPECT_TRUE(list.contains(QStringLiteral("Клиенты\tВера\t+79165550002"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("Клиенты\tГлеб\t+79165550003"))) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("Поставщики"))) << list.toStdString();
+}
 
 #ifdef Q_OS_UNIX
 TEST_F(ImportSources, WhatIsNoFileIsRefusedWithItsNameAndNothingIsImported) {

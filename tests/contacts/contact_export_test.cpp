@@ -59,7 +59,7 @@ TEST(ContactsCsv, ReadsBackThroughTheImport) {
     const Table table = readTable(decodeText(csv, encoding));
     EXPECT_EQ(table.separator, QChar(u';'));
     const TableColumns columns = guessColumns(table);
-    EXPECT_EQ(columns, (TableColumns{true, {1}, {2}, 0}));
+    EXPECT_EQ(columns, (TableColumns{true, {1}, {2}, 0, false, {}, {}}));
     const std::vector<ImportRecord> records = tableRecords(table, columns);
     ASSERT_EQ(records.size(), contacts.size());
     for (std::size_t i = 0; i < contacts.size(); ++i) {

@@ -137,6 +137,43 @@ TEST_F(ContactImportTest, ThePersonGoesIntoEachGroupTheFileNamesOrIntoTheChosenO
     }
 }
 
+// Outlook's "Клиенты;VIP": a contact in each category, and the same number again in Клиенты is
+// a duplicate there. A headerless file's first row gets its verdict like any other.
+TEST_F(ContactImportTest, OutlooksCategoriesAndAHeaderlessFirstRowGetTheirVerdicts) {
+    const ImportSource outlook =
+        readImportSource(QStringLiteral("\"First Name\",\"Mobile Phone\",\"Categories\"\r\n"
+                                        "\"Вера\",\"+7 916 555-00-01\",\"Клиенты;VIP\"\r\n"
+                                        "\"Вера Д.\",\"8 916 555-00-01\",\"Клиенты\"\r\n")
+                             .toUtf8(),
+                         "outlook.csv");
+    const ImportPlan planned = plan(outlook.records, {0, "Импорт", true});
+    EXPECT_EQ(planned.newCount, 2);
+    EXPECT_EQ(planned.duplicateCount, 1);
+    ASSERT_EQ(planned.rows.size(), 3u);
+    EXPECT_EQ(planned.rows[2].reason, QStringLiteral("тот же номер в строке 2"));
+    EXPECT_EQ(planned.newGroups, QStringList({"VIP"}));
+
+    struct Case {
+        const char* why;
+        const char* text;
+        int rows, skipped;
+    };
+    const Case cases[] = {
+        {"an extension", "Вера;8 916 555-00-01 доб. 12\nГлеб;8 916 555-00-02\n", 2, 1},
+        {"no number", "Вера;\nГлеб;8 916 555-00-02\n", 2, 1},
+        {"Excel's sep= line is no row", "sep=;\nВера;8 916 555-00-01\nГлеб;8 916 555-00-02\n", 2,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ImportSource source = readImportSource(QByteArray(c.text), "list.csv");
+        const ImportPlan result = plan(source.records, {0, "Импорт", true});
+        EXPECT_EQ(int(result.rows.size()), c.rows);
+        EXPECT_EQ(result.skippedCount, c.skipped);
+        EXPECT_EQ(result.newCount + result.duplicateCount + result.skippedCount, c.rows);
+    }
+}
+
 TEST_F(ContactImportTest, TheNewRowsAndGroupsAreWrittenTogether) {
     const ImportPlan result = plan({{2, "Вера", {"9161112233"}, {"VIP"}},
                                     {3, "Глеб", {"9162223344"}, {}},

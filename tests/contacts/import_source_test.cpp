@@ -97,7 +97,7 @@ TEST(ReadImportSource, ReadsTheFilesPeopleHave) {
 TEST(ReadImportSource, TakesTheEncodingAndColumnsTheUserChose) {
     const QByteArray file = windows1251("Иванов;9161112233;Клиенты\r\n");
     ImportChoices choices;
-    choices.columns = TableColumns{false, {2}, {1}, -1};
+    choices.columns = TableColumns{false, {2}, {1}, -1, false, {}, {}};
     const ImportSource mine = readImportSource(file, "a.csv", choices);
     ASSERT_EQ(mine.records.size(), 1u);
     EXPECT_EQ(mine.records[0].name, "Клиенты");

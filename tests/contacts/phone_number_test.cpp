@@ -35,6 +35,55 @@ TEST(NormalisePhone, BringsEveryRussianWritingToTheBooksDigits) {
     }
 }
 
+// What a phone's or a web page's copy brings along with the digits: direction marks, zero-width
+// spaces, word joiners, byte order marks, narrow no-break spaces and the whole dash family.
+TEST(NormalisePhone, TakesInvisibleMarksAndEveryDashForDressing) {
+    const char16_t* const writings[] = {
+        u"\u202A+7 916 123-45-67\u202C",          // left-to-right embedding, pop
+        u"\u200E+7 916 123 45 67\u200F",          // left-to-right and right-to-left marks
+        u"+7\u200B916\u200B1234567",              // zero-width spaces
+        u"+7\u20609161234567",                    // word joiner
+        u"\uFEFF89161234567",                     // a byte order mark kept in a cell
+        u"+7\u00AD916\u00AD1234567",              // soft hyphens
+        u"+7\u202F916\u202F123\u202F45\u202F67",  // narrow no-break spaces
+        u"8\u2011916\u2011123\u20114567",         // non-breaking hyphens
+        u"8\u2010916\u2012123\u20144567",         // hyphen, figure dash, em dash
+        u"8\u2015916\u2212123\u201345\u201367",   // horizontal bar, minus sign, en dash
+    };
+    for (const char16_t* written : writings) {
+        const QString text = QString::fromUtf16(written);
+        const PhoneNumber number = normalisePhone(text);
+        EXPECT_TRUE(number.ok()) << text.toStdString();
+        EXPECT_EQ(number.digits, QStringLiteral("79161234567")) << text.toStdString();
+    }
+    // Marks are dressing, not digits: letters stay refused, marks alone are no number.
+    EXPECT_EQ(normalisePhone(u"\u202A+7 916 ABC-45-67\u202C").problem, PhoneProblem::Letters);
+    EXPECT_EQ(normalisePhone(u"\u200B\u2060\uFEFF").problem, PhoneProblem::Empty);
+}
+
+TEST(PreferredPhones, PutsMarkedMobilesFirstThenMobileNumbersThenTheRest) {
+    struct Case {
+        std::initializer_list<const char*> marked, others, expected;
+    };
+    const Case cases[] = {
+        {{}, {"8 495 123-45-67", "8 916 123-45-67"}, {"8 916 123-45-67", "8 495 123-45-67"}},
+        {{"+7 495 000-00-00"},
+         {"8 495 123-45-67", "8 916 123-45-67"},
+         {"+7 495 000-00-00", "8 916 123-45-67", "8 495 123-45-67"}},
+        {{},
+         {"123", "8 903 111 22 33", "8 905 000 00 00"},
+         {"8 903 111 22 33", "8 905 000 00 00", "123"}},
+        {{}, {"8 495 123-45-67"}, {"8 495 123-45-67"}},
+    };
+    for (const Case& c : cases) {
+        QStringList marked, others, expected;
+        for (const char* p : c.marked) marked.append(QString::fromUtf8(p));
+        for (const char* p : c.others) others.append(QString::fromUtf8(p));
+        for (const char* p : c.expected) expected.append(QString::fromUtf8(p));
+        EXPECT_EQ(preferredPhones(marked, others), expected);
+    }
+}
+
 TEST(NormalisePhone, KeepsTheCountryDigitThatIsWritten) {
     struct Case {
         const char* written;

@@ -121,6 +121,39 @@ TEST(ReadTable, ReadsAFileWithoutALastLineBreakAndSkipsAByteOrderMark) {
     EXPECT_EQ(cellsOf(table), expected);
 }
 
+// Excel's "sep=" first line names the separator, whatever the rows suggest, and is no row.
+TEST(ReadTable, TakesExcelsSepLineForTheSeparatorAndSkipsIt) {
+    struct Case {
+        const char* why;
+        QString text;
+        QChar separator;
+    };
+    const Case cases[] = {
+        {"sep=;", text("sep=;\nИмя;Телефон,доб;Группа\nИван;79161234567,1;Друзья\n"), u';'},
+        {"quoted", text("\"sep=;\"\r\nИмя;Телефон,доб;Группа\r\nИван;79161234567,1;Друзья\r\n"),
+         u';'},
+        {"after a mark", text("\uFEFFsep=,\nИмя,Телефон;доб,Группа\nИван,79161234567;1,Друзья\n"),
+         u','},
+        {"padded by a spreadsheet",
+         text("SEP=;;;\nИмя;Телефон,доб;Группа\nИван;79161234567,1;Друзья\n"), u';'},
+        {"a tab", text("sep=\t\nИмя\tТелефон;доб\tГруппа\nИван\t79161234567;1\tДрузья\n"), u'\t'},
+        {"a tab written out",
+         text("sep=\\t\nИмя\tТелефон;доб\tГруппа\nИван\t79161234567;1\tДрузья\n"), u'\t'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(detectSeparator(c.text), c.separator);
+        const Table table = readTable(c.text);
+        ASSERT_EQ(table.rows.size(), 2u);
+        EXPECT_EQ(table.rows[0].cells.size(), 3);
+        EXPECT_EQ(table.rows[0].cells[0], text("Имя"));
+        EXPECT_EQ(linesOf(table), (std::vector<int>{2, 3}));
+    }
+    // A first cell that only starts like it is a cell.
+    EXPECT_EQ(readTable(text("sep=;x\nИван;1\n")).rows.size(), 2u);
+    EXPECT_FALSE(separatorLine(text("sep=")).has_value());
+}
+
 TEST(ReadTable, ReadsNothingFromNothing) {
     EXPECT_TRUE(readTable(QString(), u';').rows.empty());
     EXPECT_TRUE(readTable(text("\n\n  \n"), u',').rows.empty());
@@ -147,6 +180,9 @@ TEST(WriteTableRow, WritesRowsThatReadBackTheSame) {
         cells({""}),
         cells({"a\rb", ";", ";;"}),
     };
+    // A first row "sep=" followed by a cell is written so that it does not read as Excel's line.
+    EXPECT_EQ(cellsOf(readTable(writeTableRow(cells({"sep=", ""}), u';') + u'\n', u';')),
+              (std::vector<QStringList>{cells({"sep=", ""})}));
     for (QChar separator : {QChar(u';'), QChar(u','), QChar(u'\t')}) {
         QString file;
         for (const QStringList& row : rows)

@@ -69,6 +69,28 @@ TEST(DetectEncoding, TellsTheFileByItsMarkZeroBytesAndUtf8Validity) {
     for (const Case& c : cases) EXPECT_EQ(detectEncoding(c.bytes), c.expected) << c.why;
 }
 
+// A list sorted with Latin names first shows its first Windows-1251 letter far past the start:
+// the whole file decides.
+TEST(DetectEncoding, JudgesUtf8OverTheWholeFile) {
+    QByteArray latinFirst;
+    for (int i = 0; i < 5000; ++i) latinFirst += "Ivanov Ivan;+79161234567;Clients\r\n";
+    ASSERT_GT(latinFirst.size(), 128 * 1024);
+    EXPECT_EQ(detectEncoding(latinFirst), TextEncoding::Utf8);
+    EXPECT_EQ(detectEncoding(latinFirst + kLineUtf8), TextEncoding::Utf8);
+    EXPECT_EQ(detectEncoding(latinFirst + kLine1251), TextEncoding::Windows1251);
+    EXPECT_EQ(decodeText(latinFirst + kLine1251, detectEncoding(latinFirst + kLine1251))
+                  .right(kLine.size()),
+              kLine);
+}
+
+TEST(IsValidUtf8, AcceptsNoLetterCutOffInAValue) {
+    EXPECT_TRUE(isValidUtf8(kLineUtf8));
+    EXPECT_TRUE(isValidUtf8(QByteArray("plain")));
+    EXPECT_FALSE(isValidUtf8(kLineUtf8.left(3)));  // cut inside a letter
+    EXPECT_FALSE(isValidUtf8(kLine1251));
+    EXPECT_FALSE(isValidUtf8(QByteArray("\xE2")));  // Windows-1251 "в" alone
+}
+
 TEST(DecodeText, ReadsTheSameLineInEachEncoding) {
     EXPECT_EQ(decodeText(kLineUtf8, TextEncoding::Utf8), kLine);
     EXPECT_EQ(decodeText(kLine1251, TextEncoding::Windows1251), kLine);

@@ -129,6 +129,37 @@ TEST(ReadVCards, HonoursEachPropertysCharsetAndFollowsTheFileWithoutOne) {
     EXPECT_TRUE(asUtf8[0].name.contains(QChar::ReplacementCharacter));
 }
 
+// A phone's export: a 3.0 card in UTF-8 without CHARSET beside a 2.1 card in Windows-1251 that
+// says so. Each card, and each value, is read in its own encoding.
+TEST(ReadVCards, ReadsEachCardOfAFileMixingEncodingsInItsOwn) {
+    const QByteArray mixed =
+        "BEGIN:VCARD\r\n"
+        "VERSION:3.0\r\n"
+        "FN:Пётр Поставщиков\r\n"
+        "TEL;TYPE=HOME:+7 495 111-22-33\r\n"
+        "TEL:+7 916 111-22-33\r\n"
+        "CATEGORIES:Поставщики,Опт\r\n"
+        "END:VCARD\r\n"
+        "BEGIN:VCARD\r\n"
+        "VERSION:2.1\r\n"
+        "FN;CHARSET=windows-1251:\xC8\xE2\xE0\xED\r\n"
+        "TEL;CELL:+7 903 000-00-00\r\n"
+        "CATEGORIES;CHARSET=windows-1251:\xCA\xEB\xE8\xE5\xED\xF2\xFB\r\n"
+        "END:VCARD\r\n"
+        "BEGIN:VCARD\r\n"
+        "VERSION:2.1\r\n"
+        "FN:\xC0\xED\xED\xE0\r\n"  // no CHARSET, not UTF-8: the file's guess
+        "END:VCARD\r\n";
+    const std::vector<ImportRecord> expected = {
+        person(1, "Пётр Поставщиков", {"+7 916 111-22-33", "+7 495 111-22-33"},
+               {"Поставщики", "Опт"}),
+        person(8, "Иван", {"+7 903 000-00-00"}, {"Клиенты"}),
+        person(14, "Анна", {}),
+    };
+    EXPECT_EQ(read(mixed, detectEncoding(mixed)), expected);
+    EXPECT_EQ(detectEncoding(mixed), TextEncoding::Windows1251);
+}
+
 TEST(ReadVCards, ReadsAUtf16FileAndItsEncodedValues) {
     const QByteArray utf8 =
         "BEGIN:VCARD\r\n"

@@ -114,7 +114,8 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
     // every cell of a large file at once.
     const QChar separator = detectSeparator(text);
     source.table = readTable(text, separator, kImportHeadRows);
-    source.columns = choices.columns.value_or(guessColumns(source.table));
+    source.columns =
+        choices.columns ? *choices.columns : guessColumns(source.table, choices.header);
     // About one person a line: the list is made at its size once instead of growing by
     // doubling, which holds the old and the new list at once. A line of a contact list is
     // rarely shorter than 16 characters; lines of nothing give no one.

@@ -24,6 +24,7 @@ enum class ImportFormat { Table, VCard };
 struct ImportChoices {
     std::optional<TextEncoding> encoding;
     std::optional<TableColumns> columns;
+    std::optional<bool> header;  // whether a table's first row is a header, when columns is unset
 };
 
 // A file read for import: its people, and what the preview lets the user change.

@@ -7,9 +7,11 @@ namespace {
 constexpr qsizetype kNationalLength = 10;
 constexpr qsizetype kBookLength = kNationalLength + 1;
 
-// What a number may be dressed in: blanks of any width, hyphens and dashes, dots, brackets.
+// What a number may be dressed in: blanks of any width (no-break ones too), hyphens and
+// dashes, dots, brackets, and the invisible format marks a phone or a web page copies along
+// with a number (direction marks, zero-width spaces, word joiners, byte order marks).
 bool isDressing(QChar c) {
-    if (c.isSpace()) return true;
+    if (c.isSpace() || c.category() == QChar::Other_Format) return true;
     switch (c.unicode()) {
         case u'-':
         case u'.':
@@ -20,6 +22,7 @@ bool isDressing(QChar c) {
         case u'\u2012':  // figure dash
         case u'\u2013':  // en dash
         case u'\u2014':  // em dash
+        case u'\u2015':  // horizontal bar
         case u'\u2212':  // minus sign
             return true;
         default:
@@ -63,6 +66,24 @@ PhoneNumber normalisePhone(QStringView written) {
     // "8 916 ..." dials long distance within Russia: the same number as "+7 916 ...".
     if (digits.front() == u'8') digits.front() = u'7';
     return {digits, PhoneProblem::None};
+}
+
+bool isMobileNumber(QStringView written) {
+    const PhoneNumber number = normalisePhone(written);
+    return number.ok() && number.digits.startsWith(QLatin1String("79"));
+}
+
+QStringList preferredPhones(QStringList marked, const QStringList& others) {
+    if (others.isEmpty()) return marked;                        // shared, not copied
+    if (marked.isEmpty() && others.size() == 1) return others;  // one number: nothing to order
+    const qsizetype rest = marked.size();
+    marked.reserve(marked.size() + others.size());
+    for (const QString& phone : others)
+        if (isMobileNumber(phone)) marked.append(phone);
+    if (marked.size() - rest == others.size()) return marked;
+    for (const QString& phone : others)
+        if (!isMobileNumber(phone)) marked.append(phone);
+    return marked;
 }
 
 QString phoneProblemText(PhoneProblem problem) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace pelikon {
@@ -28,6 +29,14 @@ struct PhoneNumber {
 // "+" names the country digit; eleven digits starting with 8 are the domestic long-distance
 // form of 7; ten digits are a Russian number without its country digit.
 PhoneNumber normalisePhone(QStringView written);
+
+// Whether the written number is a Russian mobile one (7 9xx ...) once normalised.
+bool isMobileNumber(QStringView written);
+
+// One person's numbers in the order the book prefers them: those the file marks as mobile
+// (Mobile, Мобильный, CELL), then the others that are mobile by their range, then the rest;
+// each group in the file's order.
+QStringList preferredPhones(QStringList marked, const QStringList& others);
 
 // The reason in words for the preview, e.g. "слишком короткий номер".
 QString phoneProblemText(PhoneProblem problem);

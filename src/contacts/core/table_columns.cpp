@@ -47,6 +47,15 @@ void appendValues(const QString& cell, QStringList& values) {
     }
 }
 
+// Outlook's categories: "Клиенты;VIP" or "Клиенты, VIP", each trimmed, blanks left out.
+void appendGroupList(const QString& cell, QStringList& groups) {
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
+    for (const QString& part : cell.split(separators)) {
+        const QString group = cellValue(part);
+        if (!group.isEmpty()) groups.append(group);
+    }
+}
+
 // A header's words in lower case, "ё" read as "е": "Phone 1 - Value" gives phone, 1, value.
 QStringList labelWords(const QString& label) {
     static const QRegularExpression notWord(QStringLiteral("[^\\w]+"),
@@ -85,6 +94,10 @@ bool isMiddleNameLabel(const QString& key) {
 }
 bool isFamilyNameLabel(const QString& key) {
     return keyIn(key, {u"фамилия", u"familyname", u"lastname", u"surname"});
+}
+// Outlook's column, whose cell lists several categories.
+bool isCategoriesLabel(const QString& key) {
+    return keyIn(key, {u"категория", u"категории", u"category", u"categories"});
 }
 bool isGroupLabel(const QString& key) {
     return keyIn(key,
@@ -148,12 +161,18 @@ TableColumns namedColumns(const Table& table) {
         } else if (isFamilyNameLabel(key)) {
             if (family < 0) family = c;
         } else if (isGroupLabel(key)) {
-            if (columns.groupColumn < 0) columns.groupColumn = c;
+            if (columns.groupColumn < 0) {
+                columns.groupColumn = c;
+                columns.groupLists = isCategoriesLabel(key);
+            }
         } else if (isPhoneLabel(words)) {
             int mobile = 0;
             if (anyWordIn(words, kMobileWords)) {
                 mobile = INT_MAX;
+                columns.mobileColumns.push_back(c);
             } else if (const int type = googleTypeColumn(header, words); type >= 0) {
+                columns.phoneTypeColumns.emplace_back(c, type);
+                // The column most often typed Mobile is offered first in the picker.
                 for (std::size_t r = 1; r < table.rows.size(); ++r)
                     if (isMobileType(cellAt(table.rows[r], type))) ++mobile;
             }
@@ -175,17 +194,26 @@ TableColumns namedColumns(const Table& table) {
 
 }  // namespace
 
-bool looksLikeHeader(const TableRow& row) {
-    return std::none_of(row.cells.begin(), row.cells.end(), [](const QString& cell) {
-        const QString value = cellValue(cell);
-        return !value.isEmpty() && readsAsNumber(value);
-    });
+// Whether a header cell names a column the import knows.
+bool namesAColumn(const QString& cell) {
+    const QStringList words = labelWords(cell);
+    const QString key = words.join(QString());
+    return !key.isEmpty() &&
+           (isFullNameLabel(key) || isGivenNameLabel(key) || isMiddleNameLabel(key) ||
+            isFamilyNameLabel(key) || isGroupLabel(key) || isPhoneLabel(words));
 }
 
-TableColumns guessColumns(const Table& table) {
+bool looksLikeHeader(const TableRow& row) {
+    const bool usableNumber =
+        std::any_of(row.cells.begin(), row.cells.end(),
+                    [](const QString& cell) { return normalisePhone(cellValue(cell)).ok(); });
+    return !usableNumber && std::any_of(row.cells.begin(), row.cells.end(), namesAColumn);
+}
+
+TableColumns guessColumns(const Table& table, std::optional<bool> header) {
     if (table.rows.empty()) return {};
     TableColumns columns;
-    if (looksLikeHeader(table.rows.front())) columns = namedColumns(table);
+    if (header.value_or(looksLikeHeader(table.rows.front()))) columns = namedColumns(table);
     const std::size_t first = columns.header ? 1 : 0;
 
     int width = 0;
@@ -246,11 +274,22 @@ bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord&
         else
             record.name += u' ' + part;
     }
+    // Each person's own numbers decide which is the mobile: a Google file may type Phone 1
+    // Mobile in one row and Phone 2 in the next.
+    QStringList marked, others;
     for (int c : columns.phoneColumns) {
-        if (c >= 0 && c < row.cells.size()) appendValues(row.cells[c], record.phones);
+        if (c < 0 || c >= row.cells.size()) continue;
+        bool mobile = contains(columns.mobileColumns, c);
+        for (const auto& [phone, type] : columns.phoneTypeColumns)
+            if (phone == c && !mobile) mobile = isMobileType(cellAt(row, type));
+        appendValues(row.cells[c], mobile ? marked : others);
     }
+    record.phones = preferredPhones(std::move(marked), others);
     if (columns.groupColumn >= 0 && columns.groupColumn < row.cells.size()) {
-        appendValues(row.cells[columns.groupColumn], record.groups);
+        if (columns.groupLists)
+            appendGroupList(row.cells[columns.groupColumn], record.groups);
+        else
+            appendValues(row.cells[columns.groupColumn], record.groups);
         // "* myContacts", "* starred": the service's own groups; each group once.
         record.groups.removeIf([](const QString& group) { return group.startsWith(u'*'); });
         record.groups.removeDuplicates();

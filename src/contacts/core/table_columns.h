@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "contacts/core/import_record.h"
@@ -12,15 +14,23 @@ namespace pelikon {
 struct TableColumns {
     bool header = false;            // the first row names the columns and is not a person
     std::vector<int> nameColumns;   // joined with a space, in this order
-    std::vector<int> phoneColumns;  // the preferred (mobile) first
+    std::vector<int> phoneColumns;  // the likeliest mobile first
     int groupColumn = -1;           // -1: the file names no groups
     // A cell of the group column and of a phone column may hold several values separated by
     // " ::: " (Google Contacts); starred groups ("* myContacts") are the service's own, not
-    // the user's.
+    // the user's. Outlook's categories column lists them with ";" (or "," in some locales).
+    bool groupLists = false;
+    // Phone columns whose numbers are mobile by the header ("Мобильный", or the one the user
+    // picked), and Google's phone columns with the column that types them row by row ("Phone 1
+    // - Value", "Phone 1 - Type"): each person's numbers are ordered by these, mobile first.
+    std::vector<int> mobileColumns;
+    std::vector<std::pair<int, int>> phoneTypeColumns;  // phone column, its type column
     friend bool operator==(const TableColumns&, const TableColumns&) = default;
 };
 
-// The first row is a header when none of its non-empty cells reads as a number.
+// The first row is a header when some cell names a known column (a name, phone or group
+// column) and no cell holds a usable phone number: a first row of data, whatever it holds,
+// stays a person.
 bool looksLikeHeader(const TableRow& row);
 
 // The columns as the header names them (ФИО, Имя, Фамилия, Name, Given Name, Family Name,
@@ -28,7 +38,8 @@ bool looksLikeHeader(const TableRow& row);
 // Categories, Group Membership), "Phone N - Type" telling which Google phone is Mobile. Without a
 // header, or a header that names no phone: the column whose cells most often hold a number is
 // the phone, the first other column with text is the name; the user may correct both.
-TableColumns guessColumns(const Table& table);
+// `header`, when given, says whether the first row is a header instead of the guess.
+TableColumns guessColumns(const Table& table, std::optional<bool> header = std::nullopt);
 
 // The person of one row (not the header) by those columns into `record`; false, and `record`
 // untouched, for a row with no text in any cell.

@@ -47,10 +47,42 @@ double steadiness(QStringView text, QChar separator) {
 
 }  // namespace
 
+std::optional<SeparatorLine> separatorLine(QStringView text) {
+    qsizetype pos = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    const bool quoted = pos < text.size() && text[pos] == kQuote;
+    if (quoted) ++pos;
+    if (!text.sliced(pos).startsWith(u"sep=", Qt::CaseInsensitive)) return std::nullopt;
+    pos += 4;
+    if (pos >= text.size()) return std::nullopt;
+    QChar separator = text[pos++];
+    // "sep=\t" written out as two characters stands for the tab too.
+    if (separator == u'\\' && pos < text.size() && text[pos] == u't') {
+        separator = u'\t';
+        ++pos;
+    }
+    if (separator != u';' && separator != u',' && separator != u'\t') return std::nullopt;
+    if (quoted) {
+        if (pos >= text.size() || text[pos] != kQuote) return std::nullopt;
+        ++pos;
+    }
+    // A spreadsheet that saved the line again pads it with empty cells.
+    while (pos < text.size() && (text[pos] == separator || text[pos] == u' ')) ++pos;
+    if (pos < text.size() && !isLineBreak(text[pos])) return std::nullopt;
+    if (pos < text.size()) {
+        if (text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n') ++pos;
+        ++pos;
+    }
+    return SeparatorLine{separator, pos};
+}
+
 TableRowReader::TableRowReader(QStringView text, QChar separator)
     : text_(text), separator_(separator) {
-    // A byte order mark that survived decoding is not part of the first cell.
-    if (text_.startsWith(QChar(0xFEFF))) pos_ = 1;
+    if (const auto declared = separatorLine(text_)) {
+        pos_ = declared->end;
+        line_ = 2;
+    } else if (text_.startsWith(QChar(0xFEFF))) {
+        pos_ = 1;  // a byte order mark that survived decoding is not part of the first cell
+    }
 }
 
 bool TableRowReader::next(TableRow& row) {
@@ -127,6 +159,7 @@ void TableRowReader::skipLineBreak() {
 }
 
 QChar detectSeparator(QStringView text) {
+    if (const auto declared = separatorLine(text)) return declared->separator;
     // On a tie the separator least likely to stand in a name or a note wins.
     const std::array<QChar, 3> candidates = {u'\t', u';', u','};
     QChar best = u';';
@@ -158,7 +191,9 @@ QString writeTableRow(const QStringList& cells, QChar separator) {
         const bool needsQuotes = cell.contains(separator) || cell.contains(kQuote) ||
                                  cell.contains(u'\n') || cell.contains(u'\r') ||
                                  // A lone blank cell would read back as a blank line.
-                                 (cells.size() == 1 && cell.trimmed().isEmpty());
+                                 (cells.size() == 1 && cell.trimmed().isEmpty()) ||
+                                 // A first row "sep=" would read as Excel's separator line.
+                                 (i == 0 && cell.startsWith(u"sep=", Qt::CaseInsensitive));
         if (needsQuotes) {
             QString quoted = cell;
             quoted.replace(kQuote, QStringLiteral("\"\""));

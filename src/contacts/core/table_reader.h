@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace pelikon {
@@ -19,8 +20,16 @@ struct Table {
     std::vector<TableRow> rows;
 };
 
+// Excel's first line "sep=;" (also "sep=," and "sep=" with a tab; quoted or not, after a byte
+// order mark): the separator it declares and where the line ends, after its line break.
+struct SeparatorLine {
+    QChar separator;
+    qsizetype end = 0;
+};
+std::optional<SeparatorLine> separatorLine(QStringView text);
+
 // Reads a table record by record (see readTable), counting the text's lines as it goes; the
-// text must outlive the reader.
+// text must outlive the reader. An Excel "sep=" first line is no record: it is stepped over.
 class TableRowReader {
   public:
     TableRowReader(QStringView text, QChar separator);
@@ -43,9 +52,9 @@ class TableRowReader {
     int line_ = 1;
 };
 
-// The separator of `text`: whichever of ';', ',' and tab splits the first lines (outside
-// quotes) into the steadiest column count of more than one column; ';' when none does (a file
-// of one column, such as bare numbers one per line).
+// The separator of `text`: the one an Excel "sep=" line declares; else whichever of ';', ',' and
+// tab splits the first lines (outside quotes) into the steadiest column count of more than one
+// column; ';' when none does (a file of one column, such as bare numbers one per line).
 QChar detectSeparator(QStringView text);
 
 // Reads an RFC 4180 table: fields in double quotes may hold the separator, line breaks and

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/windows1251.h"
@@ -61,7 +62,9 @@ constexpr HighHalf kCp866 = {
 };
 // clang-format on
 
-// How much of a file's start the detection looks at: enough for any header and many rows.
+// How much of a file's start the zero bytes of UTF-16 are counted in: enough for many rows.
+// UTF-8 validity is checked over the whole file: a list sorted with Latin names first may
+// show its first Windows-1251 letter megabytes in.
 constexpr qsizetype kDetectionWindow = 64 * 1024;
 
 std::uint8_t byteAt(QByteArrayView bytes, qsizetype i) {
@@ -87,12 +90,18 @@ bool hasUtf16BEBom(QByteArrayView bytes) {
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF). A sequence cut off by the end of the bytes is accepted, since the bytes may be
-// only the start of a file.
-bool isValidUtf8(QByteArrayView bytes) {
+// U+10FFFF). A sequence cut off by the end of the bytes is accepted when `cutOffAccepted`: a
+// file may end mid-letter, a single value may not.
+bool validUtf8(QByteArrayView bytes, bool cutOffAccepted) {
     const qsizetype size = bytes.size();
     qsizetype i = 0;
     while (i < size) {
+        // Runs of ASCII, eight bytes at a time: the whole file is scanned.
+        std::uint64_t word;
+        while (i + 8 <= size &&
+               (std::memcpy(&word, bytes.data() + i, 8), (word & 0x8080808080808080u) == 0))
+            i += 8;
+        if (i >= size) break;
         const std::uint8_t lead = byteAt(bytes, i);
         if (lead < 0x80) {
             ++i;
@@ -114,7 +123,7 @@ bool isValidUtf8(QByteArrayView bytes) {
             return false;
         }
         for (int k = 1; k < length; ++k) {
-            if (i + k >= size) return true;  // cut off by the end
+            if (i + k >= size) return cutOffAccepted;  // cut off by the end
             const std::uint8_t next = byteAt(bytes, i + k);
             if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) return false;
         }
@@ -158,6 +167,10 @@ QString decodeUtf16(QByteArrayView bytes, bool littleEndian) {
 
 }  // namespace
 
+bool isValidUtf8(QByteArrayView bytes) {
+    return validUtf8(bytes, false);
+}
+
 std::span<const TextEncoding> importEncodings() {
     return kEncodings;
 }
@@ -194,7 +207,7 @@ TextEncoding detectEncoding(QByteArrayView bytes) {
     if (oddZeros > evenZeros) return TextEncoding::Utf16LE;
     if (evenZeros > oddZeros) return TextEncoding::Utf16BE;
 
-    return isValidUtf8(window) ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+    return validUtf8(bytes, true) ? TextEncoding::Utf8 : TextEncoding::Windows1251;
 }
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding) {

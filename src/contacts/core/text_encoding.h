@@ -15,9 +15,12 @@ std::span<const TextEncoding> importEncodings();
 QString encodingName(TextEncoding encoding);
 
 // The file's own encoding as well as its bytes tell it: a byte order mark decides; else
-// UTF-16 without a mark is recognised by its zero bytes; else text that is valid UTF-8 is
-// UTF-8; else Windows-1251.
+// UTF-16 without a mark is recognised by its zero bytes (in the first 64 KiB); else a file
+// that is valid UTF-8 throughout is UTF-8; else Windows-1251.
 TextEncoding detectEncoding(QByteArrayView bytes);
+
+// Whether the bytes are well-formed UTF-8 to their end (a value, not a file's start).
+bool isValidUtf8(QByteArrayView bytes);
 
 // The bytes as text in `encoding`. A byte order mark of that encoding at the start is dropped;
 // bytes the encoding cannot read become U+FFFD.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "contacts/core/phone_number.h"
+
 namespace pelikon {
 namespace {
 
@@ -181,7 +183,10 @@ struct Source {
 };
 
 // The property's value as text, still escaped: decoded from quoted-printable or base64, then
-// read in its CHARSET or the file's encoding.
+// read value by value, since a phone's export may mix a 3.0 card in UTF-8 with a 2.1 card in
+// Windows-1251: in its CHARSET; else as UTF-8 when its bytes are UTF-8 (what a 3.0 or 4.0
+// card is written in); else in the file's encoding, which reads an old 3.0 card written in
+// Windows-1251 without saying so better than replacement characters would.
 QString valueText(const Property& property, const Source& source) {
     QByteArray bytes = property.value;
     const QByteArrayList encodings = property.parameter("ENCODING");
@@ -192,13 +197,13 @@ QString valueText(const Property& property, const Source& source) {
     } else if (encodings.contains("BASE64") || encodings.contains("B")) {
         bytes = QByteArray::fromBase64(bytes.trimmed());
     }
-    TextEncoding encoding = source.encoding;
     const QByteArrayList charsets = property.parameter("CHARSET");
     // 8-bit text of a UTF-16 file was read already: only encoded bytes need their CHARSET.
     if (!charsets.isEmpty() && (transferEncoded || !source.fromUtf16)) {
-        if (const auto named = charsetEncoding(charsets.front())) encoding = *named;
+        if (const auto named = charsetEncoding(charsets.front())) return decodeText(bytes, *named);
     }
-    return decodeText(bytes, encoding);
+    if (source.fromUtf16 || isValidUtf8(bytes)) return decodeText(bytes, TextEncoding::Utf8);
+    return decodeText(bytes, source.encoding);
 }
 
 // Splits a text value at unescaped `separator`s and undoes the escapes ("\,", "\;", "\n",
@@ -279,7 +284,7 @@ class CardReader {
     // The record, or nothing when the card names no one and gives no number.
     std::optional<ImportRecord> finish() {
         record_.name = fullName_.isEmpty() ? partsName_ : fullName_;
-        record_.phones = mobiles_ + others_;
+        record_.phones = preferredPhones(mobiles_, others_);
         if (record_.name.isEmpty() && record_.phones.isEmpty()) return std::nullopt;
         return record_;
     }

@@ -159,9 +159,16 @@ TableColumns ContactImportDialog::chosenColumns() const {
     TableColumns columns = source_.columns;
     columns.header = headerRow_->isChecked();
     const int phone = phoneColumn_->currentData().toInt();
+    const bool picked =
+        phone >= 0 && (columns.phoneColumns.empty() || columns.phoneColumns.front() != phone);
     // The chosen column first; the file's other phone columns stay as fallbacks.
     std::erase(columns.phoneColumns, phone);
     if (phone >= 0) columns.phoneColumns.insert(columns.phoneColumns.begin(), phone);
+    if (picked) {
+        // A column the user picked comes before what the file marks as mobile, row by row.
+        std::erase(columns.mobileColumns, phone);
+        columns.mobileColumns.insert(columns.mobileColumns.begin(), phone);
+    }
     columns.nameColumns.clear();
     for (int i = 0; i < nameColumns_->count(); ++i)
         if (nameColumns_->item(i)->checkState() == Qt::Checked)
