@@ -11,6 +11,14 @@
 #include "contacts/core/phone_number.h"
 
 namespace pelikon {
+namespace {
+
+// No note is an empty one: a null string would be bound as NULL, which the column refuses.
+QString noteValue(const QString& note) {
+    return note.isNull() ? QStringLiteral("") : note;
+}
+
+}  // namespace
 
 std::vector<StopEntry> StopList::entries() const {
     QSqlQuery query(file_.connection());
@@ -40,7 +48,7 @@ bool StopList::add(const QString& number, const QString& note, const QDateTime& 
     return changedRows(db,
                        QStringLiteral("INSERT INTO stoplist (tel, added, note) VALUES (?, ?, ?)"
                                       " ON CONFLICT(tel) DO NOTHING"),
-                       {number, when.toUTC().toString(Qt::ISODate), note}) > 0;
+                       {number, when.toUTC().toString(Qt::ISODate), noteValue(note)}) > 0;
 }
 
 bool StopList::remove(const QString& number) {
@@ -58,7 +66,7 @@ int StopList::addAll(const QStringList& numbers, const QString& note, const QDat
                 db,
                 QStringLiteral("INSERT INTO stoplist (tel, added, note) VALUES (?, ?, ?)"
                                " ON CONFLICT(tel) DO NOTHING"),
-                {number, when.toUTC().toString(Qt::ISODate), note});
+                {number, when.toUTC().toString(Qt::ISODate), noteValue(note)});
     });
     return added;
 }
