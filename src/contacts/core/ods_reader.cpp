@@ -14,10 +14,11 @@ QStringView attribute(const QXmlStreamReader& xml, QStringView name) {
     return {};
 }
 
-// A repeat count: 1 unless the attribute gives a positive one.
+// A repeat count: 1 unless the attribute gives a positive one; never more than a sheet's rows,
+// so that counts add up without overflow.
 qint64 repeatCount(const QXmlStreamReader& xml, QStringView name) {
     const qint64 count = attribute(xml, name).toLongLong();
-    return count > 0 ? count : 1;
+    return count > 0 ? std::min<qint64>(count, kMaxRows) : 1;
 }
 
 // The text a cell shows: its paragraphs one a line, with their spaces, tabs and line breaks;
@@ -86,8 +87,7 @@ void readTable(QXmlStreamReader& xml, std::vector<TableRow>& into) {
                 xml.skipCurrentElement();
             continue;
         }
-        const qint64 repeatRows =
-            std::min<qint64>(repeatCount(xml, u"number-rows-repeated"), kMaxRows);
+        const qint64 repeatRows = repeatCount(xml, u"number-rows-repeated");
         qint64 column = 0;
         while (xml.readNextStartElement()) {
             const qint64 repeat = repeatCount(xml, u"number-columns-repeated");

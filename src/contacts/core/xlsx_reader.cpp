@@ -160,6 +160,8 @@ void readSheet(const QByteArray& xmlBytes, const QString& part, const QStringLis
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"row") {
+            // Rows follow each other; one numbered out of order (a broken writer) takes the next
+            // line, so that lines stay in the sheet's order.
             const qint64 given = attribute(xml, u"r").toLongLong();
             line = given > line ? given : line + 1;
             qint64 column = 0;
@@ -188,9 +190,6 @@ void readSheet(const QByteArray& xmlBytes, const QString& part, const QStringLis
         book.problem = damagedPart(xml, part);
         return;
     }
-    // A writer may list rows out of order; the preview and the lines go in the sheet's order.
-    std::stable_sort(book.rows.begin(), book.rows.end(),
-                     [](const TableRow& a, const TableRow& b) { return a.line < b.line; });
     if (!merged.empty()) clearMerged(book.rows, merged);
 }
 
