@@ -97,6 +97,10 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                                     "кодировка файла: utf-8, windows-1251, koi8-r, "
                                     "cp866, utf-16le, utf-16be",
                                     "ENC"));
+            parser.addOption(option("sheet",
+                                    "книги .xlsx и .ods: лист NAME или его номер N "
+                                    "(иначе первый)",
+                                    "NAME|N"));
             parser.addOption(option("dry-run", "только проверить, ничего не записывая"));
         }
         if (sub == u"export") {

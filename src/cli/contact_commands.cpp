@@ -107,6 +107,7 @@ int contactsImportCommand(Run& run) {
             throw Failure{kUsage, QStringLiteral("Неизвестная кодировка «%1».")
                                       .arg(run.options().value(QStringLiteral("encoding")))};
     }
+    choices.sheet = run.options().value(QStringLiteral("sheet"));
     const QByteArray bytes = readSource(run, path);
     const ImportSource source = readImportSource(bytes, path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
