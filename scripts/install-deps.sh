@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libfontconfig-dev libqt6test6 libqt6sql6-sqlite qtkeychain-qt6-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev tzdata
+  libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libzip-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   gnome-keyring libsecret-1-0 dbus dbus-bin dbus-daemon

@@ -106,6 +106,10 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
             parser.addOption(option("no-header", "первая строка таблицы — уже контакт"));
             parser.addOption(option("no-file-groups",
                                     "всех в группу --group, не раскладывая по группам из файла"));
+            parser.addOption(option("sheet",
+                                    "книги .xlsx и .ods: лист NAME или его номер N "
+                                    "(иначе первый)",
+                                    "NAME|N"));
             parser.addOption(option("dry-run", "только проверить, ничего не записывая"));
         }
         if (sub == u"export") {

@@ -112,6 +112,7 @@ int contactsImportCommand(Run& run) {
     if (header && noHeader)
         throw Failure{kUsage, QStringLiteral("Укажите что-то одно: --header или --no-header.")};
     if (header || noHeader) choices.header = header;
+    choices.sheet = run.options().value(QStringLiteral("sheet"));
     // The file's bytes go once its people are read: the plan need not share the memory with
     // them.
     const ImportSource source = readImportSource(readSource(run, path), path, choices);

@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include "contacts/core/vcard_reader.h"
+#include "contacts/core/workbook_reader.h"
+#include "contacts/core/workbook_source.h"
 
 namespace pelikon {
 namespace {
@@ -20,10 +22,6 @@ bool startsWith(QByteArrayView bytes, const char* magic, qsizetype length) {
 
 // A file that is plainly not text, told by its first bytes, with what the user can do.
 QString knownBinary(QByteArrayView bytes) {
-    if (startsWith(bytes, "PK\x03\x04", 4) || startsWith(bytes, "\xD0\xCF\x11\xE0", 4))
-        return QStringLiteral(
-            "Это книга электронной таблицы, а не текст. Сохраните её как «CSV (разделители — "
-            "точки с запятой)» и импортируйте полученный файл.");
     if (startsWith(bytes, "%PDF", 4))
         return QStringLiteral("Это документ PDF, а не таблица или карточки vCard.");
     return {};
@@ -85,6 +83,7 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
     }
     source.problem = importSizeProblem(bytes.size());
     if (!source.problem.isEmpty()) return source;
+    if (looksLikeWorkbook(bytes)) return readWorkbookSource(bytes, choices);
     source.problem = knownBinary(bytes);
     if (!source.problem.isEmpty()) return source;
 

@@ -25,6 +25,7 @@ struct ImportChoices {
     std::optional<TextEncoding> encoding;
     std::optional<TableColumns> columns;
     std::optional<bool> header;  // whether a table's first row is a header, when columns is unset
+    QString sheet;  // workbooks: the sheet's name or 1-based number; the first when empty
 };
 
 // A file read for import: its people, and what the preview lets the user change.
@@ -35,11 +36,14 @@ struct ImportSource {
     Table table;           // tables only: the first rows, for the column pickers
     TableColumns columns;  // tables only: the columns in use
     std::vector<ImportRecord> records;
+    QStringList sheets;  // workbooks (.xlsx, .ods) only: their sheets' names
+    int sheet = -1;      // workbooks only: the sheet read (0-based)
 };
 
 // Reads `bytes` as a contact file named `fileName` (the name only tells .vcf apart; the content
-// decides too): an empty file, one over the limit, or one that is not text (a spreadsheet
-// workbook, a PDF, a picture) gets a problem that says what to do.
+// decides too), or a workbook (.xlsx, .ods: told by its content) as readWorkbookSource reads
+// it: an empty file, one over the limit, or one that is not text (an old .xls workbook, a PDF,
+// a picture) gets a problem that says what to do.
 ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
                               const ImportChoices& choices = {});
 

@@ -45,7 +45,8 @@ void chooseAndImportContacts(QWidget* parent, ContactBook& book) {
         {parent,
          FileRequest::Mode::Open,
          QStringLiteral("Импорт контактов"),
-         QStringLiteral("Контакты (*.csv *.txt *.tsv *.vcf);;Таблицы (*.csv *.txt *.tsv);;"
+         QStringLiteral("Контакты (*.csv *.txt *.tsv *.xlsx *.ods *.vcf);;"
+                        "Таблицы (*.csv *.txt *.tsv);;Книги Excel и LibreOffice (*.xlsx *.ods);;"
                         "Карточки vCard (*.vcf);;Все файлы (*)"),
          {}});
     if (!path.isEmpty()) importContactsFromFile(parent, book, path);

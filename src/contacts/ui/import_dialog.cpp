@@ -74,6 +74,12 @@ void ContactImportDialog::buildLayout() {
     layout->addWidget(fileLabel_);
 
     auto* form = new QFormLayout;
+    sheet_ = new QComboBox(this);
+    sheet_->setObjectName(QStringLiteral("sheet"));
+    sheet_->setAccessibleName(QStringLiteral("Лист книги"));
+    auto* sheetLabel = namedLabel("sheetLabel", QStringLiteral("&Лист:"), this);
+    sheetLabel->setBuddy(sheet_);
+    form->addRow(sheetLabel, sheet_);
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("encoding"));
     for (const TextEncoding encoding : importEncodings())
@@ -134,6 +140,13 @@ void ContactImportDialog::buildLayout() {
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
 
+    // Another sheet has columns of its own: they are worked out afresh.
+    connect(sheet_, &QComboBox::currentIndexChanged, this, [this] {
+        if (updating_) return;
+        choices_.sheet = sheet_->currentText();
+        choices_.columns.reset();
+        reread();
+    });
     // Another encoding may read other columns: they are worked out afresh.
     connect(encoding_, &QComboBox::currentIndexChanged, this, [this] {
         if (updating_) return;
@@ -185,6 +198,16 @@ void ContactImportDialog::reread() {
 void ContactImportDialog::showColumns() {
     updating_ = true;
     encoding_->setCurrentIndex(encoding_->findData(int(source_.encoding)));
+    // A workbook has no encoding to choose; one of several sheets has a sheet to choose.
+    const bool workbook = !source_.sheets.isEmpty();
+    sheet_->clear();
+    sheet_->addItems(source_.sheets);
+    sheet_->setCurrentIndex(source_.sheet);
+    sheet_->setVisible(source_.sheets.size() > 1);
+    encoding_->setVisible(!workbook);
+    for (const auto& [name, shown] : {std::pair{"sheetLabel", source_.sheets.size() > 1},
+                                      std::pair{"encodingLabel", !workbook}})
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(name))) label->setVisible(shown);
     const bool table = source_.format == ImportFormat::Table && source_.problem.isEmpty();
     headerRow_->setVisible(table);
     phoneColumn_->setVisible(table);

@@ -19,9 +19,9 @@ namespace pelikon {
 class ContactBook;
 
 // "Импорт контактов": what a file would add to the book, before anything is written. The user
-// may read the file in another encoding, pick the name and phone columns of a table, choose the
-// group; the counts and the first rows follow at once. "Импортировать" writes the new rows in
-// one go, with a progress bar and "Отмена" for a long file.
+// may read the file in another encoding (or another sheet of a workbook), pick the name and phone
+// columns of a table, choose the group; the counts and the first rows follow at once.
+// "Импортировать" writes the new rows in one go, with a progress bar and "Отмена" for a long file.
 class ContactImportDialog : public QDialog {
     Q_OBJECT
   public:
@@ -54,6 +54,7 @@ class ContactImportDialog : public QDialog {
     bool updating_ = false;
 
     QLabel* fileLabel_ = nullptr;
+    QComboBox* sheet_ = nullptr;  // workbooks of more than one sheet only
     QComboBox* encoding_ = nullptr;
     QCheckBox* headerRow_ = nullptr;
     QComboBox* phoneColumn_ = nullptr;
