@@ -15,23 +15,6 @@
 namespace pelikon {
 namespace {
 
-struct StateName {
-    OutboxState state;
-    const char* name;
-};
-constexpr StateName kStates[] = {
-    {OutboxState::Waiting, "waiting"}, {OutboxState::Sending, "sending"},
-    {OutboxState::Sent, "sent"},       {OutboxState::Unknown, "unknown"},
-    {OutboxState::Refused, "refused"}, {OutboxState::Overdue, "overdue"},
-};
-
-// A state written by a later Pelikon is one this one does not know: it is left for the user.
-OutboxState stateNamed(const QString& name) {
-    for (const StateName& known : kStates)
-        if (name == QLatin1String(known.name)) return known.state;
-    return OutboxState::Refused;
-}
-
 // A null QString is bound as NULL, which the NOT NULL columns refuse: a message to one typed
 // number (no name), from an account without sender names, or to an empty group (which the
 // designed send still hands to the gateway) could not be kept.
@@ -69,7 +52,7 @@ std::vector<OutboxPart> readParts(QSqlDatabase& db, int entryId) {
     while (query.next())
         parts.push_back({query.value(0).toInt(), query.value(1).toString(),
                          query.value(2).toString(), query.value(3).toString(),
-                         query.value(4).toLongLong(), stateNamed(query.value(5).toString())});
+                         query.value(4).toLongLong(), outboxStateNamed(query.value(5).toString())});
     return parts;
 }
 
@@ -97,7 +80,7 @@ std::vector<OutboxEntry> readEntries(QSqlDatabase& db, const QString& where,
         entry.translit = query.value(8).toBool();
         entry.sender = query.value(9).toString();
         entry.smsTotal = query.value(10).toLongLong();
-        entry.state = stateNamed(query.value(11).toString());
+        entry.state = outboxStateNamed(query.value(11).toString());
         entry.reason = query.value(12).toString();
         entry.retries = query.value(13).toInt();
         if (!query.value(14).isNull())
@@ -374,42 +357,6 @@ std::vector<int> Outbox::recoverInterrupted() {
     });
     if (!ids.empty()) qCInfo(lcMessaging) << "outbox:" << ids.size() << "interrupted messages";
     return ids;
-}
-
-QString outboxStateName(OutboxState state) {
-    for (const StateName& known : kStates)
-        if (known.state == state) return QString::fromLatin1(known.name);
-    return {};
-}
-
-QString outboxDueText(const QDateTime& due) {
-    return due.toOffsetFromUtc(due.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-QString outboxStateText(const OutboxEntry& entry) {
-    int sent = 0;
-    for (const OutboxPart& part : entry.parts) sent += part.state == OutboxState::Sent;
-    const QString progress =
-        sent > 0 && entry.parts.size() > 1
-            ? QStringLiteral(" (отправлено %1 из %2)").arg(sent).arg(entry.parts.size())
-            : QString();
-    switch (entry.state) {
-        case OutboxState::Waiting:
-            return (entry.retryAt ? QStringLiteral("Повтор: шлюз перегружен")
-                                  : QStringLiteral("Ожидает")) +
-                   progress;
-        case OutboxState::Sending:
-            return QStringLiteral("Отправляется") + progress;
-        case OutboxState::Sent:
-            return QStringLiteral("Отправлено");
-        case OutboxState::Unknown:
-            return QStringLiteral("Результат неизвестен") + progress;
-        case OutboxState::Refused:
-            return QStringLiteral("Не отправлено: %1").arg(entry.reason) + progress;
-        case OutboxState::Overdue:
-            return QStringLiteral("Время прошло");
-    }
-    return {};
 }
 
 }  // namespace pelikon

@@ -140,6 +140,9 @@ inline bool outboxWaitsForUser(OutboxState state) {
     return state == OutboxState::Unknown || state == OutboxState::Refused ||
            state == OutboxState::Overdue;
 }
+// The state the book stores as `name` ("waiting", "sending"...); one this version does not know
+// (written by a later Pelikon) is Refused: it waits for the user.
+OutboxState outboxStateNamed(const QString& name);
 // The state as the outbox window shows it.
 QString outboxStateText(const OutboxEntry& entry);
 // The state as the book stores it and scripts compare it: "waiting", "sending"...

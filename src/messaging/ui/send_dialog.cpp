@@ -30,6 +30,7 @@
 #include "messaging/ui/message_editor.h"
 #include "messaging/ui/personal_send_run.h"
 #include "messaging/ui/preview_dialog.h"
+#include "messaging/ui/send_header.h"
 #include "messaging/ui/send_later.h"
 #include "messaging/ui/sending_state.h"
 #include "messaging/ui/templates_menu.h"
@@ -37,7 +38,6 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
-#include "widgets/tool_row.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -47,11 +47,6 @@ constexpr int kWidth = 516;
 constexpr int kHeight = 263;
 
 const QString kSmsPrefix = QStringLiteral("SMS: ");
-
-// The header's tools: above the rule text, ending where its room ends.
-constexpr int kToolsTop = 4;
-constexpr int kToolsBottom = 26;
-constexpr int kToolsRight = kWidth - 8;
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y) {
     auto* result = new QLabel(text, parent);
@@ -166,56 +161,18 @@ void TForm5::buildLayout() {
 }
 
 void TForm5::buildHeader() {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("Shape1"));
-    header->setGeometry(0, 0, kWidth, 78);
-    paintWhite(*header);
-
-    Image1 = new QLabel(header);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(12, 6, 76, 70);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(themedIcon(QStringLiteral("mail-send")).pixmap(64, 64));
-
-    QLabel* title = label(QStringLiteral("Label1"), QStringLiteral("Отправка SMS"), header, 88, 7);
-    title->setFont(tahoma(19));
-    title->adjustSize();
-
-    auto* rule = new QLabel(
-        QStringLiteral("допустимая длина одной SMS в кириллице 69, в транслите до 159 символов, "
-                       "более длинные сообщения будут автоматически разбиваться на несколько "
-                       "SMS, не все телефоны корректно склеивают длинные SMS"),
-        header);
-    rule->setObjectName(QStringLiteral("Label2"));
-    rule->setWordWrap(true);
-    rule->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fitWrapped(*rule, QRect(89, 30, kWidth - 89 - 8, 78 - 30 - 2), tahoma(11));
-
-    buildHeaderTools(*header, title->geometry().right() + 1);
-}
-
-void TForm5::buildHeaderTools(QWidget& header, int titleEnd) {
-    // Right of the title with a gap, above the rule text.
-    auto* tools = new ToolRow(
-        header, QRect(QPoint(titleEnd + 8, kToolsTop), QPoint(kToolsRight - 1, kToolsBottom - 1)));
-    tools->setObjectName(QStringLiteral("HeaderTools"));
-
-    templatesButton_ = tools->addTool("TemplatesButton", QStringLiteral("Шаблоны"));
-    templatesButton_->setPopupMode(QToolButton::InstantPopup);
-    templatesButton_->setMenu(new TemplatesMenu(
+    auto* header = new SendHeader(kWidth, this);
+    QToolButton* templates = header->templatesButton();
+    templates->setMenu(new TemplatesMenu(
         objects_.book, [this] { return RichEdit1->toPlainText(); },
         [this](const QString& text) {
             // Through the editor, as typing it would: the limit holds and the counts follow.
             RichEdit1->setFocus();
             RichEdit1->typeText(text);
         },
-        this, templatesButton_));
-
-    previewButton_ = tools->addTool("PreviewButton", QStringLiteral("Предпросмотр"));
-    connect(previewButton_, &QToolButton::clicked, this, &TForm5::showPreview);
-
-    sendLaterButton_ = tools->addTool("SendLaterButton", QStringLiteral("Отправить позже..."));
-    connect(sendLaterButton_, &QToolButton::clicked, this, &TForm5::sendLater);
+        this, templates));
+    connect(header, &SendHeader::previewRequested, this, &TForm5::showPreview);
+    connect(header, &SendHeader::sendLaterRequested, this, &TForm5::sendLater);
 }
 
 void TForm5::buildStatusBar() {

@@ -44,7 +44,6 @@ class TForm5 : public QDialog {
   private:
     void buildLayout();
     void buildHeader();
-    void buildHeaderTools(QWidget& header, int titleEnd);
     void buildStatusBar();
     void showRecipients(const Recipients& recipients);
     void FormShow();
@@ -68,7 +67,6 @@ class TForm5 : public QDialog {
     ProgramObjects objects_;
     SendContext context_;
 
-    QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* Image3 = nullptr;
     QLabel* Image4 = nullptr;
@@ -79,9 +77,6 @@ class TForm5 : public QDialog {
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    QToolButton* templatesButton_ = nullptr;
-    QToolButton* previewButton_ = nullptr;
-    QToolButton* sendLaterButton_ = nullptr;
     QLabel* panels_[3] = {};
     Recipients recipients_;  // as the last preparation found them; the labels only show them
     qint64 smsTotal_ = 0;    // what the SMS panel counts
