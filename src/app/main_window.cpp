@@ -10,32 +10,21 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/about_text.h"
 #include "app/account_bar.h"
 #include "app/import_hint_button.h"
 #include "app/main_banner.h"
 #include "app/main_tray.h"
-#include "app/settings_dialog.h"
 #include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "contacts/core/contact_book.h"
-#include "contacts/ui/contact_dialog.h"
 #include "contacts/ui/contact_files.h"
 #include "contacts/ui/contact_tree.h"
-#include "contacts/ui/group_dialog.h"
-#include "contacts/ui/history_window.h"
-#include "contacts/ui/search_dialog.h"
 #include "gateway/core/account.h"
 #include "gateway/core/sign_in.h"
-#include "gateway/ui/buy_dialog.h"
-#include "gateway/ui/transfer_dialog.h"
-#include "messaging/ui/outbox_window.h"
-#include "messaging/ui/send_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
-#include "widgets/web_opener.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -118,7 +107,9 @@ void TForm1::buildAccountBar() {
     PopupMenu3 = menu("PopupMenu3", {{"N11", "Обновить информацию", "", &TForm1::N11Click},
                                      {"N12"},
                                      {"SMS2", "Пополнить баланс SMS", "", &TForm1::SMS2Click},
-                                     {"N2", "Перевод баланса SMS", "", &TForm1::N2Click}});
+                                     {"N2", "Перевод баланса SMS", "", &TForm1::N2Click},
+                                     {"N14"},
+                                     {"StopList2", "Стоп-лист...", "", &TForm1::StopListClick}});
 
     connect(Panel1, &AccountBar::balanceClicked, this, &TForm1::SMS2Click);
     connect(Panel1, &AccountBar::balanceMenuRequested, PopupMenu3,
@@ -210,6 +201,8 @@ void TForm1::buildTree() {
               {"N7", "Добавить группу", "folder-new", &TForm1::ToolButton3Click},
               {"N8", "Добавить контакт", "contact-new", &TForm1::ToolButton5Click},
               {"N9", "Удалить запись", "edit-delete", &TForm1::N9Click},
+              {"AddToStopList", "Добавить в стоп-лист", "", &TForm1::AddToStopListClick},
+              {"StopList1", "Стоп-лист...", "", &TForm1::StopListClick},
               {"N13"},
               {"ImportContacts", "Импорт контактов...", "document-import", &TForm1::ImportClick},
               {"ExportContacts", "Экспорт контактов...", "document-export", &TForm1::ExportClick}});
@@ -343,67 +336,6 @@ void TForm1::bringForward() {
     } else if (!trayAvailable()) {
         N1Click();
     }
-}
-
-void TForm1::N4Click() {
-    openWebAddress(programPageAddress(objects_.profile.webSite));
-}
-
-void TForm1::N5Click() {
-    ExitRequested = true;
-    close();
-}
-
-void TForm1::ToolButton9Click() {
-    showInformation(this, aboutText());
-}
-
-void TForm1::ToolButton1Click() {
-    if (windows_.send) windows_.send->prepare();
-}
-void TForm1::ToolButton3Click() {
-    if (windows_.group) windows_.group->exec();
-}
-void TForm1::ToolButton5Click() {
-    if (windows_.contact) windows_.contact->exec();
-}
-void TForm1::ToolButton10Click() {
-    if (windows_.search) windows_.search->exec();
-}
-void TForm1::ToolButton8Click() {
-    if (!windows_.history) return;
-    windows_.history->show();
-    windows_.history->raise();
-}
-void TForm1::OutboxClick() {
-    if (!windows_.outbox) return;
-    windows_.outbox->show();
-    windows_.outbox->raise();
-    windows_.outbox->activateWindow();
-}
-void TForm1::ToolButton7Click() {
-    if (!windows_.settings) return;
-    windows_.settings->exec();
-    // Whatever closed the dialog, the bar shows the login in effect.
-    Panel1->showLogin(objects_.account.login());
-}
-void TForm1::SMS2Click() {
-    if (windows_.buy) windows_.buy->exec();
-}
-void TForm1::N2Click() {
-    if (windows_.transfer) windows_.transfer->exec();
-}
-void TForm1::N9Click() {
-    tree_->N9Click();
-}
-void TForm1::ImportClick() {
-    chooseAndImportContacts(this, objects_.book);
-}
-void TForm1::ExportClick() {
-    exportContacts(this, objects_.book);
-}
-void TForm1::N11Click() {
-    Q_EMIT refreshRequested();
 }
 
 }  // namespace pelikon

@@ -32,6 +32,7 @@ class TForm8;
 class TForm9;
 class TForm10;
 class OutboxWindow;
+class StopListWindow;
 
 // The windows the main window's commands open; all of them live as long as the program.
 struct ProgramDialogs {
@@ -45,6 +46,7 @@ struct ProgramDialogs {
     TForm9* history = nullptr;
     TForm10* buy = nullptr;
     OutboxWindow* outbox = nullptr;
+    StopListWindow* stopList = nullptr;
 };
 
 // The main window: banner, login and balance bar, toolbar and contact tree, plus the tray icon
@@ -88,9 +90,11 @@ class TForm1 : public QWidget {
     void N2Click();
     void N9Click();
     void N11Click();
-    void ImportClick();  // "Импорт контактов..."
-    void ExportClick();  // "Экспорт контактов..."
-    void OutboxClick();  // "Запланированные сообщения..."
+    void ImportClick();         // "Импорт контактов..."
+    void ExportClick();         // "Экспорт контактов..."
+    void OutboxClick();         // "Запланированные сообщения..."
+    void StopListClick();       // "Стоп-лист..."
+    void AddToStopListClick();  // the current contact's number
 
     // The tray commands that wait while the account dialog is up.
     void setTrayCommandsEnabled(bool enabled);

@@ -11,6 +11,7 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "contacts/ui/stop_list_window.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -66,6 +67,7 @@ ProgramWindows::ProgramWindows(Options options) {
         new OutboxWindow(objects.book, scheduled_->runner(), options.clock, objects.account, main);
     QObject::connect(scheduled_.get(), &ScheduledSending::outboxChanged, dialogs_.outbox,
                      &OutboxWindow::refresh);
+    dialogs_.stopList = new StopListWindow(objects.book, main);
     form1_->attachWindows(dialogs_);
 }
 
