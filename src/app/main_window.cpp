@@ -17,8 +17,11 @@
 #include "base/program_profile.h"
 #include "base/settings_store.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/contact_tree_model.h"
+#include "contacts/core/stop_list.h"
 #include "contacts/ui/contact_files.h"
 #include "contacts/ui/contact_tree.h"
+#include "contacts/ui/stop_list_window.h"
 #include "gateway/core/account.h"
 #include "gateway/core/sign_in.h"
 #include "widgets/icons.h"
@@ -76,6 +79,7 @@ void TForm1::FormCreate() {
     connect(tree_, &ContactTree::fileDropped, this,
             [this](const QString& path) { importContactsFromFile(this, objects_.book, path); });
     ImportHint->follow();
+    showStopped();
 
     // A settings file that cannot be read is reported; the window then takes its default size.
     QSize size(kMinWidth, kMinHeight);
@@ -92,6 +96,13 @@ void TForm1::FormCreate() {
 
 void TForm1::attachWindows(const ProgramDialogs& windows) {
     windows_ = windows;
+    if (windows_.stopList)
+        connect(windows_.stopList, &StopListWindow::changed, this, &TForm1::showStopped);
+}
+
+void TForm1::showStopped() {
+    // A book that cannot be read now shows its contacts as they were.
+    guarded(this, [this] { tree_->model().setStopped(StopList(objects_.book.file()).numbers()); });
 }
 
 void TForm1::buildBanner() {

@@ -144,6 +144,8 @@ class TForm1 : public QWidget {
     void storeSize();
     // A successful sign-in: the login and balance bar and the tray hint show the account.
     void showAccount();
+    // The tree shows the contacts whose number is on the stop list as such.
+    void showStopped();
 
     ProgramObjects objects_;
     Options options_;

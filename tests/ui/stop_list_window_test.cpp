@@ -4,6 +4,7 @@
 #include "contacts/ui/stop_list_window.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "contacts/core/contact_tree_model.h"
 
+#include <QBrush>
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct ContactTreeModel::Private {
     std::vector<int> nodeOfRow;  // node number per snapshot row, -1 while not loaded
     QIcon folder;
     QIcon personCard;
+    QSet<QString> stopped;  // numbers on the stop list
 
     explicit Private(ContactBook& b) : book(b) {}
 
@@ -164,8 +166,28 @@ QVariant ContactTreeModel::data(const QModelIndex& index, int role) const {
             return row.name;
         case Qt::DecorationRole:
             return d->snapshot->hasRowsUnder(row.id) ? d->folder : d->personCard;
+        case Qt::ForegroundRole:
+            if (row.kod != 0 && d->stopped.contains(row.tel)) return QBrush(Qt::gray);
+            return {};
+        case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
+            if (row.kod != 0 && d->stopped.contains(row.tel))
+                return QStringLiteral("В стоп-листе: сообщения на этот номер не уходят");
+            return {};
         default:
             return {};
+    }
+}
+
+void ContactTreeModel::setStopped(QSet<QString> numbers) {
+    d->stopped = std::move(numbers);
+    // Every node loaded so far may change its look; the others read the list when loaded.
+    for (std::size_t i = 0; i < d->nodes.size(); ++i) {
+        const Node& node = d->nodes[i];
+        const int position = node.parent < 0 ? int(i) : int(i) - d->nodes[node.parent].firstChild;
+        const QModelIndex at = createIndex(position, 0, quintptr(i));
+        Q_EMIT dataChanged(at, at,
+                           {Qt::ForegroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     }
 }
 

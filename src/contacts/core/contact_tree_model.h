@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QSet>
+#include <QString>
 #include <memory>
 
 namespace pelikon {
@@ -19,6 +21,8 @@ class ContactTreeModel : public QAbstractItemModel {
     ~ContactTreeModel() override;
 
     void setIcons(const QIcon& folder, const QIcon& personCard);
+    // The numbers on the stop list: their contacts show grey, and say so to a screen reader.
+    void setStopped(QSet<QString> numbers);
 
     // The node of the row with this id, loading its ancestors from the root down. An invalid
     // index when the row is unknown or cannot be placed (parentMissing is emitted then).

@@ -148,9 +148,9 @@ void StopListWindow::addNumber(const QString& written, const QString& note, bool
             added = StopList(book_.file()).add(phone.digits, note, QDateTime::currentDateTimeUtc());
         }))
         return;
-    if (!added)
-        showInformation(this, QStringLiteral("+%1 уже в стоп-листе.").arg(phone.digits));
-    else if (tellAdded)
+    if (!added) showInformation(this, QStringLiteral("+%1 уже в стоп-листе.").arg(phone.digits));
+    if (added) Q_EMIT changed();
+    if (added && tellAdded)
         showInformation(this,
                         QStringLiteral("+%1 добавлен в стоп-лист: сообщения на него больше не "
                                        "уходят.")
@@ -190,6 +190,7 @@ void StopListWindow::removeClick() {
         StopList list(book_.file());
         for (const QString& number : numbers) list.remove(number);
     });
+    Q_EMIT changed();
     refresh();
 }
 
@@ -231,6 +232,7 @@ void StopListWindow::importClick() {
             return;
         list.addAll(fresh, QStringLiteral("из файла %1").arg(QFileInfo(path).fileName()),
                     QDateTime::currentDateTimeUtc());
+        Q_EMIT changed();
     });
     refresh();
 }

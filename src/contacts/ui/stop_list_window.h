@@ -25,6 +25,10 @@ class StopListWindow : public QDialog {
     // already there, is told; a number added only when `tellAdded`.
     void addNumber(const QString& written, const QString& note, bool tellAdded = false);
 
+  Q_SIGNALS:
+    // The list changed here: what shows stopped numbers reads it again.
+    void changed();
+
   protected:
     void showEvent(QShowEvent* event) override;
 
