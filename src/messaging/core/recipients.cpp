@@ -1,6 +1,7 @@
 #include "messaging/core/recipients.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
@@ -12,6 +13,11 @@ namespace {
 // What makes two numbers one: the normalised digits, or the number as kept when it does not
 // normalise (the designed send hands such a number to the gateway as it stands).
 QString numberKey(const QString& number) {
+    // The book keeps its numbers in this form already ("79161234567"): a group of a hundred
+    // thousand is compared without reading each number again.
+    if (number.size() == 11 && number.front() == u'7' &&
+        std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
+        return number;
     const PhoneNumber phone = normalisePhone(number);
     return phone.ok() ? phone.digits : number.trimmed();
 }
@@ -125,19 +131,26 @@ RecipientLookup recipientsOfNumbers(const QStringList& written) {
 
 int leaveOutStopped(Recipients& recipients, const QSet<QString>& stopList) {
     if (stopList.isEmpty()) return 0;
-    std::vector<Recipient> kept;
-    kept.reserve(recipients.people.size());
+    // In place: the people kept move up over those left out, and the request's numbers are
+    // written again only when someone was left out.
+    std::vector<Recipient>& people = recipients.people;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        if (stopList.contains(numberKey(people[i].number))) continue;
+        if (kept != i) people[kept] = std::move(people[i]);
+        ++kept;
+    }
+    const int left = int(people.size() - kept);
+    if (left == 0) return 0;
+    people.resize(kept);
     QString numbers;
     numbers.reserve(recipients.numbers.size());
-    for (Recipient& person : recipients.people) {
-        if (stopList.contains(numberKey(person.number))) continue;
-        numbers += person.number + u',';
-        kept.push_back(std::move(person));
+    for (const Recipient& person : people) {
+        numbers += person.number;
+        numbers += u',';
     }
-    const int left = int(recipients.people.size() - kept.size());
-    recipients.people = std::move(kept);
     recipients.numbers = std::move(numbers);
-    recipients.count = int(recipients.people.size());
+    recipients.count = int(people.size());
     recipients.stopped += left;
     return left;
 }
