@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "base/settings_store.h"
 #include "base/settings_table.h"
 #include "base/values_in_effect.h"
 #include "base/wait_cursor.h"
+#include "gateway/core/account.h"
 #include "gateway/core/commission.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/number_text.h"
@@ -221,8 +221,7 @@ void TForm8::transfer() {
     } else if (result == TransferResult::Done) {
         showInformation(this, transferDoneText(commission_));
         // Back to the account the program is signed in with.
-        context_.signIn(objects_.settings.Read(settings::kLogin),
-                        objects_.settings.Read(settings::kPassword));
+        context_.signIn(objects_.account.login(), objects_.account.password());
         accept();
     }
 }
