@@ -28,8 +28,8 @@ QString quoted(const QString& path) {
 
 QString onlyFiles() {
     return QStringLiteral(
-        ": импортировать можно только обычный файл (таблицу CSV или TXT, "
-        "карточки vCard).");
+        ": импортировать можно только обычный файл (таблицу CSV или TXT, книгу .xlsx "
+        "или .ods, карточки vCard).");
 }
 
 QString folderProblem(const QString& path) {
