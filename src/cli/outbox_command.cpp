@@ -209,7 +209,7 @@ int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
                                    {QStringLiteral("smsTotal"), part.smsCount}});
     }
     document.insert(QStringLiteral("preview"), preview);
-    tellRepeats(run, order.recipients, document);
+    tellLeftOut(run, order.recipients, document);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")
                            .arg(shown)

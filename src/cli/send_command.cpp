@@ -49,7 +49,7 @@ int sendPlain(Run& run, const SendInput& input) {
                          {QStringLiteral("smsTotal"), plan.smsTotal},
                          {QStringLiteral("balanceBefore"), balance},
                          {QStringLiteral("balanceAfter"), after}};
-    tellRepeats(run, recipients, document);
+    tellLeftOut(run, recipients, document);
     // Refused before any request: the gateway would refuse it too, or send only a part.
     if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {

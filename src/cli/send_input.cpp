@@ -154,7 +154,7 @@ Failure lackOfFunds(int balance, qint64 smsTotal) {
                           .arg(smsTotal)};
 }
 
-void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document) {
+void tellLeftOut(Run& run, const Recipients& recipients, QJsonObject& document) {
     if (recipients.repeats > 0) {
         run.out().line(repeatsMergedText(recipients.repeats));
         document.insert(QStringLiteral("repeatsMerged"), recipients.repeats);

@@ -35,9 +35,9 @@ QString chosenSender(Run& run);
 // A send that costs more than the balance, refused before any request.
 Failure lackOfFunds(int balance, qint64 smsTotal);
 
-// Numbers the recipients held twice go once: said before the dry run's figures and the
-// question, and counted in the document.
-void tellRepeats(Run& run, const Recipients& recipients, QJsonObject& document);
+// The numbers left out of the send: repeats (a number held twice goes once) and those on the
+// stop list; said before the dry run's figures and the question, and counted in the document.
+void tellLeftOut(Run& run, const Recipients& recipients, QJsonObject& document);
 
 // The send of a text with "{имя}", now: one request per recipient.
 int sendPersonal(Run& run, const SendInput& input);

@@ -55,7 +55,7 @@ int sendPersonal(Run& run, const SendInput& input) {
                          {QStringLiteral("balanceBefore"), balance},
                          {QStringLiteral("balanceAfter"), after},
                          {QStringLiteral("sent"), 0}};
-    tellRepeats(run, recipients, document);
+    tellLeftOut(run, recipients, document);
     // Refused before any request: the gateway would refuse it part of the way through.
     if (after < 0) throw lackOfFunds(balance, plan.smsTotal);
     if (run.options().isSet(QStringLiteral("dry-run"))) {
