@@ -75,6 +75,10 @@ int stoplistRemoveCommand(Run& run);
 int stoplistImportCommand(Run& run);
 int stoplistExportCommand(Run& run);
 
+// The file a command imports, or standard input ("-"), read within the import's limit; what
+// cannot be read raises Failure (bad input).
+QByteArray readImportArgument(Run& run, const QString& path);
+
 // `bytes` into the file of --output (-o), or onto the standard output without one; a file of
 // the book's own is refused, and a half-written file never replaces the one under the name.
 int writeExport(Run& run, const QByteArray& bytes);

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,22 +60,6 @@ QString verdictName(RowVerdict verdict) {
     return {};
 }
 
-// The file to import, or standard input ("-"), read within the import's limit.
-QByteArray readSource(Run& run, const QString& path) {
-    const QString bookPath = run.session().book().path();
-    try {
-        if (path != kStandardStream) return readImportFile(path, bookPath);
-        // With --password-stdin the rest of the input was read whole with the password's line;
-        // the import refuses it when it is past the limit.
-        if (run.options().isSet(QStringLiteral("password-stdin"))) return run.standardInput();
-        QFile input;
-        if (!input.open(stdin, QIODevice::ReadOnly)) return {};
-        return readImportStream(input, QStringLiteral("Стандартный ввод"));
-    } catch (const Error& error) {
-        throw Failure{kBadInput, error.text()};
-    }
-}
-
 }  // namespace
 
 int contactsListCommand(Run& run) {
@@ -115,7 +98,7 @@ int contactsImportCommand(Run& run) {
     choices.sheet = run.options().value(QStringLiteral("sheet"));
     // The file's bytes go once its people are read: the plan need not share the memory with
     // them.
-    const ImportSource source = readImportSource(readSource(run, path), path, choices);
+    const ImportSource source = readImportSource(readImportArgument(run, path), path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 
     Session& session = run.session();
@@ -184,6 +167,16 @@ int contactsExportCommand(Run& run) {
                       QStringLiteral("Неизвестный формат «%1»: csv или vcard.").arg(format)};
 
     return writeExport(run, bytes);
+}
+
+QByteArray readImportArgument(Run& run, const QString& path) {
+    // Standard input is read within the same limit, whatever reads it (readStandardInput).
+    if (path == kStandardStream) return run.standardInput();
+    try {
+        return readImportFile(path, run.session().book().path());
+    } catch (const Error& error) {
+        throw Failure{kBadInput, error.text()};
+    }
 }
 
 int writeExport(Run& run, const QByteArray& bytes) {

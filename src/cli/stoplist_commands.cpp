@@ -2,13 +2,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "base/error.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/output.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_export.h"
-#include "contacts/core/import_file.h"
 #include "contacts/core/import_source.h"
 #include "contacts/core/phone_number.h"
 #include "contacts/core/stop_list.h"
@@ -75,14 +73,7 @@ int stoplistImportCommand(Run& run) {
         throw Failure{kUsage,
                       QStringLiteral("Укажите один файл (или «-» для стандартного ввода).")};
     const QString path = files.front();
-    QByteArray bytes;
-    try {
-        bytes = path == QLatin1String("-") ? run.standardInput()
-                                           : readImportFile(path, run.session().book().path());
-    } catch (const Error& error) {
-        throw Failure{kBadInput, error.text()};
-    }
-    const ImportSource source = readImportSource(bytes, path);
+    const ImportSource source = readImportSource(readImportArgument(run, path), path);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
     StopList list = stopListOf(run);
     const std::vector<StopImportRow> rows = planStopImport(source, list.numbers());
