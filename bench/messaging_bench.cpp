@@ -5,13 +5,12 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "contacts/core/contact_book.h"
-#include "contacts/core/contact_snapshot.h"
+#include "group_book.h"
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/recipients.h"
 #include "summary_reporter.h"
@@ -88,33 +87,6 @@ void BM_PlainSelectOfTheNumbers(benchmark::State& state) {
     }
 }
 
-void generateBook() {
-    {
-        pelikon::ContactBook book;
-        book.open(bookPath);
-        book.addGroup(QStringLiteral("Рассылка"));
-        book.reopenContacts();
-        groupId = book.snapshot()->rows().back().id;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "generate");
-    db.setDatabaseName(bookPath);
-    db.open();
-    db.transaction();
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"));
-    for (int c = 0; c < kGroupSize; ++c) {
-        insert.bindValue(0, groupId);
-        insert.bindValue(1, QStringLiteral("Контакт %1").arg(c + 1));
-        insert.bindValue(2, QStringLiteral("79%1").arg(c, 9, 10, QLatin1Char('0')));
-        if (!insert.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
-            std::exit(1);
-        }
-    }
-    db.commit();
-    db.close();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +94,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     bookPath = dir.filePath(QStringLiteral("pelko.lst"));
-    generateBook();
+    groupId = pelikon::bench::writeGroupBook(bookPath, kGroupSize);
 
     benchmark::RegisterBenchmark("MetricsOfTheLongestText", BM_MetricsOfTheLongestText)
         ->Unit(benchmark::kMicrosecond);

@@ -4,15 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <cstdio>
 
 #include "contacts/core/contact_book.h"
-#include "contacts/core/contact_snapshot.h"
 #include "contacts/core/stop_list.h"
+#include "group_book.h"
 #include "messaging/core/recipients.h"
 #include "summary_reporter.h"
 
@@ -47,42 +43,15 @@ void BM_PrepareWithoutStopList(benchmark::State& state) {
     prepare(state, withoutList, kGroupSize);
 }
 
+// The group of kGroupSize, and when asked every tenth of its contacts on the stop list.
 void generateBook(const QString& path, bool stopList) {
-    {
-        pelikon::ContactBook book;
-        book.open(path);
-        book.addGroup(QStringLiteral("Рассылка"));
-        book.reopenContacts();
-        groupId = book.snapshot()->rows().back().id;
-        if (stopList) {
-            // Every tenth contact of the group asked not to be written to.
-            QStringList numbers;
-            for (int c = 0; c < kStopped; ++c)
-                numbers << QStringLiteral("79%1").arg(c * 10, 9, 10, QLatin1Char('0'));
-            pelikon::StopList(book.file()).addAll(numbers, {}, QDateTime::currentDateTimeUtc());
-        }
-    }
-    const QString connection = QStringLiteral("generate") + (stopList ? u'1' : u'0');
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO kontakt (kod, name, tel) VALUES (?, ?, ?)"));
-        for (int c = 0; c < kGroupSize; ++c) {
-            insert.bindValue(0, groupId);
-            insert.bindValue(1, QStringLiteral("Контакт %1").arg(c + 1));
-            insert.bindValue(2, QStringLiteral("79%1").arg(c, 9, 10, QLatin1Char('0')));
-            if (!insert.exec()) {
-                std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
-                std::exit(1);
-            }
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    groupId = pelikon::bench::writeGroupBook(path, kGroupSize);
+    if (!stopList) return;
+    QStringList numbers;
+    for (int c = 0; c < kStopped; ++c) numbers << pelikon::bench::groupNumber(c * 10);
+    pelikon::ContactBook book;
+    book.open(path);
+    pelikon::StopList(book.file()).addAll(numbers, {}, QDateTime::currentDateTimeUtc());
 }
 
 }  // namespace
