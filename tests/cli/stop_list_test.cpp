@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "command_line_fixture.h"
+#include "support/demo_gateway.h"
 
 namespace pelikon {
 namespace {
@@ -16,12 +17,6 @@ class StopListCommands : public test::CommandLineTest {
   protected:
     QJsonObject json(const Result& result) {
         return QJsonDocument::fromJson(result.out.toUtf8()).object();
-    }
-    std::vector<std::string> sentNumbers() const {
-        std::vector<std::string> numbers;
-        for (const auto& request : service->requests())
-            if (request.param("msg")) numbers.push_back(request.param("tel").value_or(""));
-        return numbers;
     }
 };
 
@@ -101,7 +96,7 @@ TEST_F(StopListCommands, EverySendLeavesStoppedNumbersOut) {
         service->clearRecord();
         const Result result = run(c.send);
         EXPECT_EQ(result.status, c.status) << result.err.toStdString();
-        EXPECT_EQ(sentNumbers(), c.sent);
+        EXPECT_EQ(test::sentNumbers(*service), c.sent);
         EXPECT_TRUE((result.out + result.err).contains(QString::fromUtf8(c.told)))
             << result.out.toStdString() << result.err.toStdString();
     }

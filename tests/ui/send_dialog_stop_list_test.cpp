@@ -17,12 +17,6 @@ class SendDialogStopListTest : public test::SendDialogTest {
         add(group, QStringLiteral("Борис"), QStringLiteral("79001110002"));
         return group;
     }
-    std::vector<std::string> sentNumbers() const {
-        std::vector<std::string> numbers;
-        for (const auto& request : server_.requests())
-            if (request.param("msg")) numbers.push_back(request.param("tel").value_or(""));
-        return numbers;
-    }
 };
 
 TEST_F(SendDialogStopListTest, StoppedNumbersAreLeftOutAndCounted) {
@@ -78,7 +72,7 @@ TEST_F(SendDialogStopListTest, StoppedNumbersAreLeftOutAndCounted) {
             EXPECT_EQ(panel(1), c.smsPanel);
         }
         sendButton().click();
-        EXPECT_EQ(sentNumbers(), c.sent);
+        EXPECT_EQ(test::sentNumbers(server_), c.sent);
         ASSERT_FALSE(boxes_.boxes.isEmpty());
         EXPECT_TRUE(boxes_.boxes.back().text.contains(c.told))
             << boxes_.boxes.back().text.toStdString();
