@@ -17,6 +17,7 @@
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
+#include "contacts/core/import_file.h"
 #include "contacts/core/import_plan.h"
 #include "contacts/core/import_source.h"
 #include "summary_reporter.h"
@@ -78,15 +79,14 @@ ImportPlan readAndPlan(const QByteArray& bytes, const ContactBook& book) {
     return planImport(source.records, {0, QStringLiteral("Импорт"), true}, book.snapshot()->rows());
 }
 
-// The whole import as the command line does it, from the file on disk: the file's bytes are
-// gone once its people are read, before they are planned.
+// The whole import as the command line does it, from the file on disk through the import's own
+// reader: the file's bytes are gone once its people are read, and the plan takes the people
+// over as it goes.
 int importFile(ContactBook& book) {
-    QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly)) fail("cannot read the CSV");
-    const ImportSource source = readImportSource(file.readAll(), csvPath);
+    ImportSource source = readImportSource(readImportFile(csvPath, book.path()), csvPath);
     if (!source.problem.isEmpty()) fail(qPrintable(source.problem));
-    const ImportPlan plan =
-        planImport(source.records, {0, QStringLiteral("Импорт"), true}, book.snapshot()->rows());
+    const ImportPlan plan = planImport(
+        std::move(source.records), {0, QStringLiteral("Импорт"), true}, book.snapshot()->rows());
     return book.importContacts(plan);
 }
 
@@ -133,7 +133,7 @@ double timeFloor() {
     int index = 0;
     for (const PlannedRow& row : readyRows) {
         const QByteArray name = row.name.toUtf8();
-        const QByteArray tel = row.tel.toUtf8();
+        const QByteArray tel = row.tel().toUtf8();
         sqlite3_bind_int64(insert, 1, groups[std::size_t(index++ % kFileGroups)]);
         sqlite3_bind_text(insert, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(insert, 3, tel.constData(), int(tel.size()), SQLITE_TRANSIENT);

@@ -98,7 +98,7 @@ int contactsImportCommand(Run& run) {
     choices.sheet = run.options().value(QStringLiteral("sheet"));
     // The file's bytes go once its people are read: the plan need not share the memory with
     // them.
-    const ImportSource source = readImportSource(readImportArgument(run, path), path, choices);
+    ImportSource source = readImportSource(readImportArgument(run, path), path, choices);
     if (!source.problem.isEmpty()) throw Failure{kBadInput, source.problem};
 
     Session& session = run.session();
@@ -111,7 +111,7 @@ int contactsImportCommand(Run& run) {
             path == kStandardStream ? QStringLiteral("Импорт") : QFileInfo(path).completeBaseName();
     const bool fileGroups = !run.options().isSet(QStringLiteral("no-file-groups"));
     const ImportPlan plan =
-        planImport(source.records, importTargetNamed(rows, group, fileGroups), rows);
+        planImport(std::move(source.records), importTargetNamed(rows, group, fileGroups), rows);
 
     const bool dryRun = run.options().isSet(QStringLiteral("dry-run"));
     int written = 0;
@@ -128,12 +128,12 @@ int contactsImportCommand(Run& run) {
     QJsonArray notNew;
     for (const PlannedRow& row : plan.rows) {
         if (row.verdict == RowVerdict::New) continue;
-        run.out().line(QStringLiteral("строка %1: %2").arg(row.line).arg(row.reason));
+        run.out().line(QStringLiteral("строка %1: %2").arg(row.line).arg(row.reason()));
         notNew.append(QJsonObject{{QStringLiteral("line"), row.line},
                                   {QStringLiteral("name"), row.name},
-                                  {QStringLiteral("phone"), displayedPhone(row.tel)},
+                                  {QStringLiteral("phone"), displayedPhone(row.tel())},
                                   {QStringLiteral("verdict"), verdictName(row.verdict)},
-                                  {QStringLiteral("reason"), row.reason}});
+                                  {QStringLiteral("reason"), row.reason()}});
     }
     run.out().line(
         QStringLiteral("%1: новых контактов %2, повторов %3, пропущено %4.")

@@ -91,13 +91,13 @@ TEST_F(ContactImportTest, EachPersonGetsAVerdictAgainstTheGroupAndTheRowsAboveIt
         SCOPED_TRACE(i);
         const PlannedRow& row = result.rows[i];
         EXPECT_EQ(row.line, cases[i].record.line);
-        EXPECT_EQ(row.verdict, cases[i].verdict) << row.reason.toStdString();
+        EXPECT_EQ(row.verdict, cases[i].verdict) << row.reason().toStdString();
         EXPECT_EQ(row.name, cases[i].name);
         if (cases[i].verdict != RowVerdict::Skipped) {
-            EXPECT_EQ(row.tel, cases[i].tel);
+            EXPECT_EQ(row.tel(), cases[i].tel);
         }
         EXPECT_EQ(row.groupId, clients);
-        EXPECT_TRUE(row.reason.contains(cases[i].reason)) << row.reason.toStdString();
+        EXPECT_TRUE(row.reason().contains(cases[i].reason)) << row.reason().toStdString();
     }
     EXPECT_EQ(result.newCount, 3);
     EXPECT_EQ(result.duplicateCount, 2);
@@ -150,7 +150,7 @@ TEST_F(ContactImportTest, OutlooksCategoriesAndAHeaderlessFirstRowGetTheirVerdic
     EXPECT_EQ(planned.newCount, 2);
     EXPECT_EQ(planned.duplicateCount, 1);
     ASSERT_EQ(planned.rows.size(), 3u);
-    EXPECT_EQ(planned.rows[2].reason, QStringLiteral("тот же номер в строке 2"));
+    EXPECT_EQ(planned.rows[2].reason(), QStringLiteral("тот же номер в строке 2"));
     EXPECT_EQ(planned.newGroups, QStringList({"VIP"}));
 
     struct Case {

@@ -108,6 +108,109 @@ TEST(ReadImportSource, TakesTheEncodingAndColumnsTheUserChose) {
     EXPECT_NE(other.records[0].name, "Клиенты");
 }
 
+// A large table's text is decoded a piece at a time, cut after a line feed: wherever the cut
+// falls (between two people, or inside a name quoted over two lines), in every encoding and
+// with either line ending, every person comes through whole, on their own line.
+TEST(ReadImportSource, ReadsALargeTableWholeWhereverItsPiecesAreCut) {
+    struct Form {
+        const char* what;
+        TextEncoding encoding;
+        const char* lineEnd;
+    };
+    const Form forms[] = {
+        {"UTF-8", TextEncoding::Utf8, "\n"},
+        {"UTF-8, CRLF", TextEncoding::Utf8, "\r\n"},
+        {"Windows-1251, CRLF", TextEncoding::Windows1251, "\r\n"},
+        {"UTF-16LE", TextEncoding::Utf16LE, "\r\n"},
+        {"UTF-16BE", TextEncoding::Utf16BE, "\n"},
+    };
+    const auto encode = [](const QString& text, TextEncoding encoding) {
+        switch (encoding) {
+            case TextEncoding::Windows1251:
+                return windows1251(text);
+            case TextEncoding::Utf16LE:
+            case TextEncoding::Utf16BE: {
+                const bool little = encoding == TextEncoding::Utf16LE;
+                QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+                for (const QChar c : text) {
+                    const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+                    bytes += little ? low : high;
+                    bytes += little ? high : low;
+                }
+                return bytes;
+            }
+            default:
+                return text.toUtf8();
+        }
+    };
+    constexpr int kPeople = 30000;
+    for (const Form& form : forms) {
+        const QString end = QString::fromLatin1(form.lineEnd);
+        bool cutBetween = false, cutInside = false;
+        // The first name's length moves every cut along; a few lengths cut both ways.
+        for (int padding = 0; padding < 40 && !(cutBetween && cutInside); ++padding) {
+            SCOPED_TRACE(std::string(form.what) + ", padding " + std::to_string(padding));
+            QString text = QStringLiteral("ФИО;Телефон") + end;
+            for (int i = 0; i < kPeople; ++i)
+                text += QStringLiteral("\"Покупатель %1%2%3вторая строка\";+7916%4")
+                            .arg(i)
+                            .arg(i == 0 ? QString(padding, u'ё') : QString())
+                            .arg(end)
+                            .arg(i, 7, 10, QChar(u'0')) +
+                        end;
+            const QByteArray bytes = encode(text, form.encoding);
+            ASSERT_GT(bytes.size(), kImportPieceBytes);
+            // Where the first piece ends, and whether that is inside a quoted name.
+            const QString afterCut = [&] {
+                const int unit =
+                    form.encoding == TextEncoding::Utf16LE || form.encoding == TextEncoding::Utf16BE
+                        ? 2
+                        : 1;
+                for (qsizetype i = kImportPieceBytes; i + unit <= bytes.size(); i += unit) {
+                    const bool feed = unit == 1 ? bytes[i] == '\n'
+                                                : (form.encoding == TextEncoding::Utf16LE
+                                                       ? bytes[i] == '\n' && bytes[i + 1] == 0
+                                                       : bytes[i] == 0 && bytes[i + 1] == '\n');
+                    if (feed) return decodeText(bytes.sliced(i + unit, 40), form.encoding);
+                }
+                return QString();
+            }();
+            (afterCut.startsWith(QStringLiteral("вторая")) ? cutInside : cutBetween) = true;
+
+            const ImportSource source = readImportSource(bytes, "big.csv");
+            ASSERT_EQ(source.problem, QString());
+            EXPECT_EQ(source.encoding, form.encoding);
+            ASSERT_EQ(source.records.size(), std::size_t(kPeople));
+            for (int i = 0; i < kPeople; ++i) {
+                const ImportRecord& person = source.records[std::size_t(i)];
+                const QString name = QStringLiteral("Покупатель %1%2%3вторая строка")
+                                         .arg(i)
+                                         .arg(i == 0 ? QString(padding, u'ё') : QString())
+                                         .arg(end);
+                ASSERT_EQ(person.name, name) << "person " << i;
+                ASSERT_EQ(person.line, 2 + 2 * i) << "person " << i;
+                ASSERT_EQ(person.phones,
+                          QStringList{QStringLiteral("+7916%1").arg(i, 7, 10, QChar(u'0'))});
+            }
+        }
+        EXPECT_TRUE(cutBetween && cutInside) << form.what << ": the cuts tried fall one way only";
+    }
+}
+
+// A quote opened at the start of a cell and never closed makes the rest of the file that cell,
+// as a spreadsheet reads it, however many pieces the rest takes.
+TEST(ReadImportSource, AQuoteNeverClosedTakesTheRestOfALargeFile) {
+    QByteArray bytes = "ФИО;Телефон\n\"Ромашка;79160000000\n";
+    for (int i = 0; bytes.size() < 3 * kImportPieceBytes; ++i)
+        bytes += QStringLiteral("Имя %1;7916%2\n").arg(i).arg(i, 7, 10, QChar(u'0')).toUtf8();
+    const ImportSource source = readImportSource(bytes, "open.csv");
+    ASSERT_EQ(source.records.size(), 1u);
+    EXPECT_EQ(source.records[0].line, 2);
+    EXPECT_TRUE(source.records[0].name.endsWith(QStringLiteral("7916%1").arg(
+        QString::number(bytes.count('\n') - 3).rightJustified(7, u'0'))))
+        << source.records[0].name.right(40).toStdString();
+}
+
 // What is not a contact list says so, or gives rows that say why, and never takes long or
 // much memory: every case reads at most a few times its size.
 TEST(ReadImportSource, TellsWhyBadInputCannotBeImported) {

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <type_traits>
 
 #include "contacts/core/phone_number.h"
 
@@ -44,9 +45,8 @@ class Groups {
 
     // Where the group already has the number: -1 nowhere (it is added now, from `line`), 0 in
     // the book, else the file line that brought it.
-    int holds(const GroupKey& group, const QString& tel, int line) {
+    int holds(const GroupKey& group, qint64 number, int line) {
         Numbers& numbers = group.id != 0 ? numbers_[group.id] : planned_[group.name];
-        const qint64 number = key(tel);
         const auto found = numbers.constFind(number);
         if (found != numbers.constEnd()) return *found;
         numbers.insert(number, line);
@@ -109,17 +109,42 @@ ImportTarget importTargetNamed(const std::vector<ContactRow>& book, const QStrin
     return target;
 }
 
+QString PlannedRow::tel() const {
+    // The book's numbers are all of one length: a leading zero comes back as written.
+    return number < 0 ? QString()
+                      : QString::number(number).rightJustified(kPhoneDigits, QLatin1Char('0'));
+}
+
+QString PlannedRow::reason() const {
+    switch (verdict) {
+        case RowVerdict::New:
+            return {};
+        case RowVerdict::Duplicate:
+            return seenOnLine == 0 ? QStringLiteral("номер уже есть в группе «%1»").arg(group)
+                                   : QStringLiteral("тот же номер в строке %1").arg(seenOnLine);
+        case RowVerdict::Skipped:
+            return problem != PhoneProblem::None
+                       ? phoneProblemText(problem)
+                       : QStringLiteral("имя длиннее %1 знаков").arg(kContactNameLength);
+    }
+    return {};
+}
+
 QString displayedPhone(const QString& digits) {
     return digits.isEmpty() ? QString() : u'+' + digits;
 }
 
-ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarget& target,
-                      const std::vector<ContactRow>& book) {
+namespace {
+
+// Plans every record; records the caller hands over (not const) are emptied once planned.
+template <typename Records>
+ImportPlan planRecords(Records& records, const ImportTarget& target,
+                       const std::vector<ContactRow>& book) {
     Groups groups(book, target);
     ImportPlan plan;
     plan.rows.reserve(records.size());
     QSet<QString> created;
-    for (const ImportRecord& record : records) {
+    for (auto& record : records) {
         PlannedRow row;
         row.line = record.line;
         row.name = oneLine(record.name);
@@ -134,8 +159,13 @@ ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarg
             // The first written number's problem explains the row when none is usable.
             if (number.problem == PhoneProblem::Empty) number = candidate;
         }
-        row.tel = number.digits;
-        if (row.name.isEmpty()) row.name = displayedPhone(row.tel);
+        if (number.ok()) row.number = number.digits.toLongLong();
+        if (row.name.isEmpty()) row.name = displayedPhone(number.digits);
+        if constexpr (!std::is_const_v<Records>) {
+            // The name lives on in the row; the numbers are read.
+            record.name = QString();
+            record.phones = QStringList();
+        }
 
         QVarLengthArray<GroupKey, 2> into;
         if (target.fileGroups)
@@ -143,26 +173,20 @@ ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarg
         if (into.empty()) into.push_back(groups.target());
 
         // A person who cannot be stored is one skipped row, whatever groups the file names.
-        QString problem;
-        if (!number.ok())
-            problem = phoneProblemText(number.problem);
-        else if (row.name.size() > kContactNameLength)
-            problem = QStringLiteral("имя длиннее %1 знаков").arg(kContactNameLength);
-        if (!problem.isEmpty()) into.resize(1);
+        const bool skipped = !number.ok() || row.name.size() > kContactNameLength;
+        row.problem = number.problem;
+        if (skipped) into.resize(1);
 
         for (const GroupKey& group : into) {
             PlannedRow placed = row;
             placed.group = group.name;
             placed.groupId = group.id;
-            if (!problem.isEmpty()) {
+            if (skipped) {
                 placed.verdict = RowVerdict::Skipped;
-                placed.reason = problem;
                 ++plan.skippedCount;
-            } else if (const int seen = groups.holds(group, placed.tel, row.line); seen >= 0) {
+            } else if (const int seen = groups.holds(group, placed.number, row.line); seen >= 0) {
                 placed.verdict = RowVerdict::Duplicate;
-                placed.reason = seen == 0
-                                    ? QStringLiteral("номер уже есть в группе «%1»").arg(group.name)
-                                    : QStringLiteral("тот же номер в строке %1").arg(seen);
+                placed.seenOnLine = seen;
                 ++plan.duplicateCount;
             } else {
                 placed.verdict = RowVerdict::New;
@@ -175,6 +199,20 @@ ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarg
             plan.rows.push_back(std::move(placed));
         }
     }
+    return plan;
+}
+
+}  // namespace
+
+ImportPlan planImport(const std::vector<ImportRecord>& records, const ImportTarget& target,
+                      const std::vector<ContactRow>& book) {
+    return planRecords(records, target, book);
+}
+
+ImportPlan planImport(std::vector<ImportRecord>&& records, const ImportTarget& target,
+                      const std::vector<ContactRow>& book) {
+    ImportPlan plan = planRecords(records, target, book);
+    records = {};
     return plan;
 }
 

@@ -1,6 +1,7 @@
 #include "contacts/core/import_source.h"
 
 #include <QHash>
+#include <utility>
 
 #include "contacts/core/vcard_reader.h"
 #include "contacts/core/workbook_reader.h"
@@ -72,6 +73,85 @@ QString importSizeProblem(qint64 size) {
     return QStringLiteral("Файл больше 50 МБ: это не похоже на список контактов.");
 }
 
+// Where the piece of `bytes` from `from` ends: after the first line feed at least
+// kImportPieceBytes on, or at the end. Bytes of UTF-16 go in pairs, from the start of the file.
+qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, TextEncoding encoding,
+                   qsizetype length = kImportPieceBytes) {
+    if (bytes.size() - from <= length) return bytes.size();
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
+        // Every other encoding writes the line feed as this one byte, never inside a character.
+        const qsizetype feed = bytes.indexOf('\n', from + length);
+        return feed < 0 ? bytes.size() : feed + 1;
+    }
+    const char low = encoding == TextEncoding::Utf16LE ? '\n' : '\0';
+    const char high = encoding == TextEncoding::Utf16LE ? '\0' : '\n';
+    for (qsizetype i = (from + length) & ~qsizetype(1); i + 1 < bytes.size(); i += 2)
+        if (bytes[i] == low && bytes[i + 1] == high) return i + 2;
+    return bytes.size();
+}
+
+// Whether the first rows read from a first piece of the text, not the whole of it, are those of
+// the whole text: for every separator it may have, the rows the columns are worked out from end
+// within the piece.
+bool headComplete(QStringView head) {
+    for (const QChar separator : {QChar(u'\t'), QChar(u';'), QChar(u',')}) {
+        TableRowReader reader(head, separator);
+        TableRow row;
+        std::size_t rows = 0;
+        for (; rows < kImportHeadRows && reader.next(row); ++rows)
+            if (!reader.closed()) return false;
+        if (rows < kImportHeadRows) return false;
+    }
+    return true;
+}
+
+// Reads a table's people from `bytes`, whose first piece, to `headEnd`, is decoded as `head`.
+// A record a piece cuts (a quoted field over its line feed) goes on in the next piece.
+void readTableRecords(QByteArrayView bytes, QString head, qsizetype headEnd, QChar separator,
+                      ImportSource& source) {
+    // The people of a file share a handful of groups: one list for each, not one per person.
+    QHash<QString, QStringList> groupLists;
+    TableRow row;
+    ImportRecord record;
+    bool first = true;
+    QString text = std::move(head);
+    qsizetype end = headEnd;
+    for (int line = 0;;) {
+        TableRowReader reader =
+            line == 0 ? TableRowReader(text, separator) : TableRowReader(text, separator, line);
+        qsizetype rest = text.size();
+        line = 0;
+        while (reader.next(row)) {
+            if (!reader.closed() && end < bytes.size()) {
+                rest = reader.recordStart();
+                line = row.line;
+                break;
+            }
+            if (std::exchange(first, false) && source.columns.header) continue;
+            if (!tableRecord(row, source.columns, record)) continue;
+            if (!record.groups.isEmpty() && groupLists.size() < kSharedGroupLists) {
+                const QString key = record.groups.join(u'\n');
+                const auto shared = groupLists.constFind(key);
+                if (shared != groupLists.constEnd())
+                    record.groups = *shared;
+                else
+                    groupLists.insert(key, record.groups);
+            }
+            source.records.push_back(std::move(record));
+        }
+        if (end >= bytes.size()) return;
+        if (line == 0) line = reader.line();
+        const qsizetype from = end;
+        // A record that goes on (a quote opened and never closed) is read again with the next
+        // piece: the pieces grow with it, so a file of one open quote is read a few times, not
+        // once a piece.
+        const qsizetype carried = text.size() - rest;
+        end = pieceEnd(bytes, from, source.encoding, std::max(kImportPieceBytes, 2 * carried));
+        QString piece = decodeTextPart(bytes.sliced(from, end - from), source.encoding);
+        text = rest == text.size() ? std::move(piece) : text.sliced(rest) + piece;
+    }
+}
+
 }  // namespace
 
 ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
@@ -104,40 +184,31 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
         return source;
     }
 
-    const QString text = decodeText(bytes, source.encoding);
-    if (looksBinary(text)) {
+    // The head, the first piece of the text, tells text from a binary file and gives the rows
+    // the columns are worked out from; when those rows go on past it, the text is read whole.
+    qsizetype headEnd = pieceEnd(bytes, 0, source.encoding);
+    QString head = decodeText(bytes.first(headEnd), source.encoding);
+    if (headEnd < bytes.size() && !headComplete(head)) {
+        headEnd = bytes.size();
+        head = decodeText(bytes, source.encoding);
+    }
+    if (looksBinary(head)) {
         source.problem = notText();
         return source;
     }
-    // The columns come from the first rows; the people are read row by row, never holding
-    // every cell of a large file at once.
-    const QChar separator = detectSeparator(text);
-    source.table = readTable(text, separator, kImportHeadRows);
+    const QChar separator = detectSeparator(head);
+    source.table = readTable(head, separator, kImportHeadRows);
     source.columns =
         choices.columns ? *choices.columns : guessColumns(source.table, choices.header);
     // About one person a line: the list is made at its size once instead of growing by
     // doubling, which holds the old and the new list at once. A line of a contact list is
-    // rarely shorter than 16 characters; lines of nothing give no one.
-    source.records.reserve(
-        std::size_t(std::min(text.count(u'\n') + 1, text.size() / kShortestLine + 1)));
-    TableRowReader reader(text, separator);
-    TableRow row;
-    ImportRecord record;
-    // The people of a file share a handful of groups: one list for each, not one per person.
-    QHash<QString, QStringList> groupLists;
-    for (bool first = true; reader.next(row); first = false) {
-        if (first && source.columns.header) continue;
-        if (!tableRecord(row, source.columns, record)) continue;
-        if (!record.groups.isEmpty() && groupLists.size() < kSharedGroupLists) {
-            const QString key = record.groups.join(u'\n');
-            const auto shared = groupLists.constFind(key);
-            if (shared != groupLists.constEnd())
-                record.groups = *shared;
-            else
-                groupLists.insert(key, record.groups);
-        }
-        source.records.push_back(std::move(record));
-    }
+    // rarely shorter than 16 characters; lines of nothing give no one. (A byte 0x0A of UTF-16
+    // need not be a line feed: the guess only runs higher.)
+    const bool utf16 =
+        source.encoding == TextEncoding::Utf16LE || source.encoding == TextEncoding::Utf16BE;
+    const qsizetype units = utf16 ? bytes.size() / 2 : bytes.size();
+    source.records.reserve(std::size_t(std::min(bytes.count('\n') + 1, units / kShortestLine + 1)));
+    readTableRecords(bytes, std::move(head), headEnd, separator, source);
     if (source.table.rows.empty())
         source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
     return source;

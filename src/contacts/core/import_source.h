@@ -17,6 +17,9 @@ namespace pelikon {
 inline constexpr qsizetype kImportFileLimit = 50 * 1024 * 1024;
 // The rows the columns are worked out from, and shown to the user to pick them by.
 inline constexpr std::size_t kImportHeadRows = 200;
+// A table's text is decoded a piece of about this many bytes at a time (cut after a line feed),
+// so that the whole file's text is never held beside its bytes and its people.
+inline constexpr qsizetype kImportPieceBytes = 1024 * 1024;
 
 enum class ImportFormat { Table, VCard };
 

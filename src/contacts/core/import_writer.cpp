@@ -61,7 +61,7 @@ int writeImport(QSqlDatabase& db, const ImportPlan& plan,
                 const PlannedRow& row = *rows[std::size_t(written + i)];
                 insert.bindValue(3 * i, row.groupId != 0 ? row.groupId : created.value(row.group));
                 insert.bindValue(3 * i + 1, row.name);
-                insert.bindValue(3 * i + 2, row.tel);
+                insert.bindValue(3 * i + 2, row.tel());
             }
             if (!insert.exec()) throw BookError(engineText(insert.lastError()));
             written += step;

@@ -4,7 +4,7 @@ namespace pelikon {
 namespace {
 
 // The book's numbers: the country digit and the ten-digit number.
-constexpr qsizetype kNationalLength = 10;
+constexpr qsizetype kNationalLength = kPhoneDigits - 1;
 constexpr qsizetype kBookLength = kNationalLength + 1;
 
 // What a number may be dressed in: blanks of any width (no-break ones too), hyphens and

@@ -7,7 +7,7 @@
 namespace pelikon {
 
 // Why a written number cannot go into the book.
-enum class PhoneProblem {
+enum class PhoneProblem : quint8 {
     None,
     Empty,     // no digits at all
     Letters,   // letters or other signs that no phone number holds
@@ -15,6 +15,9 @@ enum class PhoneProblem {
     TooLong,   // more than the book's eleven digits
     Foreign,   // a complete number of another numbering plan (12 digits and more with "+")
 };
+
+// The digits of a number in the book's form: the country digit and the ten-digit number.
+inline constexpr int kPhoneDigits = 11;
 
 // A number in the book's form: the country digit followed by the ten-digit number, digits
 // only ("79161234567"), as "Новый контакт" stores it; or the reason it is not one.

@@ -85,9 +85,13 @@ TableRowReader::TableRowReader(QStringView text, QChar separator)
     }
 }
 
+TableRowReader::TableRowReader(QStringView text, QChar separator, int line)
+    : text_(text), separator_(separator), line_(line) {}
+
 bool TableRowReader::next(TableRow& row) {
     while (pos_ < text_.size()) {
         row.line = line_;
+        start_ = pos_;
         // The row's list is reused: a table's rows mostly have the same width.
         const qsizetype width = row.cells.size();
         row.cells.clear();
@@ -120,12 +124,17 @@ bool TableRowReader::readRecord(QStringList& cells) {
             cells.append(cell);
             cell.clear();
         }
-        if (pos_ >= text_.size()) return anyQuoted;
+        if (pos_ >= text_.size()) {
+            // A quoted field left open ends here too, though its last character may be a break.
+            closed_ = false;
+            return anyQuoted;
+        }
         if (text_[pos_] == separator_) {
             ++pos_;
             continue;
         }
         skipLineBreak();
+        closed_ = true;
         return anyQuoted;
     }
 }

@@ -33,8 +33,18 @@ std::optional<SeparatorLine> separatorLine(QStringView text);
 class TableRowReader {
   public:
     TableRowReader(QStringView text, QChar separator);
+    // Goes on with a text read in pieces, from a piece that starts a record on file line
+    // `line`: no "sep=" line nor byte order mark is looked for.
+    TableRowReader(QStringView text, QChar separator, int line);
     // The next record that is not a blank line; false at the end of the text.
     bool next(TableRow& row);
+    // Whether the last record read ended at its line break, not at the end of the text (the
+    // last line of a file, or a quoted field a piece of a text cuts).
+    bool closed() const { return closed_; }
+    // Where in the text the last record read starts.
+    qsizetype recordStart() const { return start_; }
+    // The file line the reader is at.
+    int line() const { return line_; }
 
   private:
     // Reads the record at pos_ up to and including its line break; true when any cell was
@@ -50,6 +60,8 @@ class TableRowReader {
     QChar separator_;
     qsizetype pos_ = 0;
     int line_ = 1;
+    qsizetype start_ = 0;
+    bool closed_ = false;
 };
 
 // The separator of `text`: the one an Excel "sep=" line declares; else whichever of ';', ',' and

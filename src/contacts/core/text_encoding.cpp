@@ -211,10 +211,18 @@ TextEncoding detectEncoding(QByteArrayView bytes) {
 }
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8 && hasUtf8Bom(bytes))
+        bytes = bytes.sliced(3);
+    else if ((encoding == TextEncoding::Utf16LE && hasUtf16LEBom(bytes)) ||
+             (encoding == TextEncoding::Utf16BE && hasUtf16BEBom(bytes)))
+        bytes = bytes.sliced(2);
+    return decodeTextPart(bytes, encoding);
+}
+
+QString decodeTextPart(QByteArrayView bytes, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8: {
-            if (hasUtf8Bom(bytes)) bytes = bytes.sliced(3);
-            // Invalid sequences become U+FFFD; a further BOM is a character of the text.
+            // Invalid sequences become U+FFFD; a byte order mark is a character of the text.
             QStringDecoder decoder(
                 QStringConverter::Utf8,
                 QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
@@ -228,9 +236,9 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
         case TextEncoding::Cp866:
             return decodeHighHalf(bytes, kCp866);
         case TextEncoding::Utf16LE:
-            return decodeUtf16(hasUtf16LEBom(bytes) ? bytes.sliced(2) : bytes, true);
+            return decodeUtf16(bytes, true);
         case TextEncoding::Utf16BE:
-            return decodeUtf16(hasUtf16BEBom(bytes) ? bytes.sliced(2) : bytes, false);
+            return decodeUtf16(bytes, false);
     }
     return {};
 }

@@ -25,5 +25,8 @@ bool isValidUtf8(QByteArrayView bytes);
 // The bytes as text in `encoding`. A byte order mark of that encoding at the start is dropped;
 // bytes the encoding cannot read become U+FFFD.
 QString decodeText(QByteArrayView bytes, TextEncoding encoding);
+// A piece of a text after its start, cut between characters: decoded as decodeText does, but a
+// byte order mark is a character like any other.
+QString decodeTextPart(QByteArrayView bytes, TextEncoding encoding);
 
 }  // namespace pelikon

@@ -37,9 +37,9 @@ QString verdictText(const PlannedRow& row) {
         case RowVerdict::New:
             return QStringLiteral("новый");
         case RowVerdict::Duplicate:
-            return QStringLiteral("повтор: ") + row.reason;
+            return QStringLiteral("повтор: ") + row.reason();
         case RowVerdict::Skipped:
-            return QStringLiteral("пропущен: ") + row.reason;
+            return QStringLiteral("пропущен: ") + row.reason();
     }
     return {};
 }
@@ -294,7 +294,7 @@ void ContactImportDialog::showPlan() {
     preview_->setRowCount(int(shown.size()));
     for (int r = 0; r < int(shown.size()); ++r) {
         const PlannedRow& row = *shown[std::size_t(r)];
-        const QString cells[] = {QString::number(row.line), row.name, displayedPhone(row.tel),
+        const QString cells[] = {QString::number(row.line), row.name, displayedPhone(row.tel()),
                                  row.group, verdictText(row)};
         for (int c = 0; c < 5; ++c) preview_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
