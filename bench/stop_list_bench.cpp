@@ -5,12 +5,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/stop_list.h"
 #include "group_book.h"
 #include "messaging/core/recipients.h"
-#include "summary_reporter.h"
 
 namespace {
 
@@ -21,26 +25,47 @@ QString withList;
 QString withoutList;
 int groupId = 0;
 
-// What the send dialog does when it is filled: the group's recipients, then the list left out.
-void prepare(benchmark::State& state, const QString& path, int expected) {
-    pelikon::ContactBook book;
-    book.open(path);
+void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// What the send dialog does when it is filled: the group's recipients without the list's.
+double prepareOnce(pelikon::ContactBook& book, int expected) {
+    const auto start = Clock::now();
+    if (!book.locate(groupId)) fail("no group");
+    std::optional<pelikon::Recipients> recipients =
+        pelikon::recipientsOfCurrentRow(book, pelikon::StopList(book.file()).numbers());
+    if (!recipients || recipients->count != expected) fail("wrong recipients");
+    benchmark::DoNotOptimize(recipients);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::vector<double> ratios;
+
+// The two preparations take turns, each pair in both orders, so that both meet the same load: a
+// shared machine's speed varies far more from second to second than between the two.
+void BM_PrepareBesideNoList(benchmark::State& state) {
+    pelikon::ContactBook with, without;
+    with.open(withList);
+    without.open(withoutList);
+    bool withFirst = false;
     for (auto _ : state) {
-        if (!book.locate(groupId)) state.SkipWithError("no group");
-        std::optional<pelikon::Recipients> recipients = pelikon::recipientsOfCurrentRow(book);
-        if (!recipients) state.SkipWithError("no recipients");
-        pelikon::leaveOutStopped(*recipients, pelikon::StopList(book.file()).numbers());
-        if (recipients->count != expected) state.SkipWithError("wrong count");
-        benchmark::DoNotOptimize(recipients);
+        withFirst = !withFirst;
+        double withSeconds = 0, withoutSeconds = 0;
+        if (withFirst) withSeconds = prepareOnce(with, kGroupSize - kStopped);
+        withoutSeconds = prepareOnce(without, kGroupSize);
+        if (!withFirst) withSeconds = prepareOnce(with, kGroupSize - kStopped);
+        ratios.push_back(withSeconds / withoutSeconds);
+        state.SetIterationTime(withSeconds);
     }
 }
 
-void BM_PrepareWithStopList(benchmark::State& state) {
-    prepare(state, withList, kGroupSize - kStopped);
-}
-
-void BM_PrepareWithoutStopList(benchmark::State& state) {
-    prepare(state, withoutList, kGroupSize);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The group of kGroupSize, and when asked every tenth of its contacts on the stop list.
@@ -73,20 +98,17 @@ int main(int argc, char** argv) {
         book.locate(groupId);
         benchmark::DoNotOptimize(pelikon::recipientsOfCurrentRow(book));
     }
-    benchmark::RegisterBenchmark("PrepareWithStopList", BM_PrepareWithStopList)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PrepareWithoutStopList", BM_PrepareWithoutStopList)
-        ->Unit(benchmark::kMillisecond);
-    pelikon::bench::SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RegisterBenchmark("PrepareBesideNoList", BM_PrepareBesideNoList)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(3.0);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double with = reporter.seconds("PrepareWithStopList");
-    const double without = reporter.seconds("PrepareWithoutStopList");
-    if (with > 0 && without > 0)
+    if (!ratios.empty())
         std::printf(
-            "preparing a group of %d with %d stopped / without a stop list: %.2f "
-            "(target <= 1.2)\n",
-            kGroupSize, kStopped, with / without);
+            "preparing a group of %d with %d stopped / without a stop list, median of %zu "
+            "pairs: %.2f (target <= 1.2)\n",
+            kGroupSize, kStopped, ratios.size(), median(ratios));
     return 0;
 }

@@ -177,6 +177,41 @@ TEST_F(RecipientsTest, ANumberGoesOnceHoweverItIsWrittenOrHeld) {
               QStringLiteral("+79161234567"));
 }
 
+// The stop list left out while a group is collected, as leaveOutStopped() leaves it out of one
+// collected whole: the same people, counts and request, the designed caption kept.
+TEST_F(RecipientsTest, AGroupCollectedWithTheStopListIsTheGroupWithoutIt) {
+    const int twice = add(0, QStringLiteral("Дважды"));
+    add(twice, QStringLiteral("Вера"), QStringLiteral("79161234567"));
+    add(twice, QStringLiteral("Вера (рабочий)"), QStringLiteral("79031112233"));
+    add(twice, QStringLiteral("Вера снова"), QStringLiteral("79161234567"));
+    const int anna = add(twice, QStringLiteral("Анна"), QStringLiteral("79007778899"));
+    const QString stoppedTwice = QStringLiteral("79161234567");
+    const QString stoppedOnce = QStringLiteral("79007778899");
+    const QSet<QString> lists[] = {{},
+                                   {stoppedOnce},
+                                   {stoppedTwice},
+                                   {stoppedTwice, stoppedOnce},
+                                   {QStringLiteral("79990000000")}};
+    for (const int row : {twice, anna}) {
+        for (const QSet<QString>& stopList : lists) {
+            SCOPED_TRACE(QStringList(stopList.begin(), stopList.end()).join(u',').toStdString());
+            ASSERT_TRUE(book.locate(row));
+            std::optional<Recipients> whole = recipientsOfCurrentRow(book);
+            ASSERT_TRUE(whole.has_value());
+            leaveOutStopped(*whole, stopList);
+            ASSERT_TRUE(book.locate(row));
+            const std::optional<Recipients> collected = recipientsOfCurrentRow(book, stopList);
+            ASSERT_TRUE(collected.has_value());
+            EXPECT_EQ(listed(collected->people), listed(whole->people));
+            EXPECT_EQ(collected->numbers, whole->numbers);
+            EXPECT_EQ(collected->count, whole->count);
+            EXPECT_EQ(collected->stopped, whole->stopped);
+            EXPECT_EQ(collected->repeats, whole->repeats);
+            EXPECT_EQ(collected->caption, whole->caption);
+        }
+    }
+}
+
 TEST_F(RecipientsTest, ANameIsTakenAsItStands) {
     const int group = add(0, QStringLiteral("%1 \"кавычки\" %2"));
     add(group, QStringLiteral("%1"), QStringLiteral("79000000000"));

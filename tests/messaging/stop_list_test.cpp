@@ -47,6 +47,25 @@ TEST_F(StopListTest, KeepsEachNumberOnceWithItsDateAndNote) {
     EXPECT_EQ(list().numbers(), QSet<QString>{kBoris});
 }
 
+// The list is kept between sends and read again once the book changed: a number stopped by
+// another program (another connection) or here is obeyed at the next send, and another book
+// never lends its list.
+TEST_F(StopListTest, ANumberStoppedAnywhereIsObeyedAtTheNextRead) {
+    EXPECT_TRUE(list().numbers().isEmpty());
+    ContactBook other;
+    other.open(path);
+    ASSERT_TRUE(StopList(other.file()).add(kAnna, {}, kMorning));
+    EXPECT_EQ(list().numbers(), QSet<QString>{kAnna});
+    ASSERT_TRUE(list().add(kBoris, {}, kMorning));
+    EXPECT_EQ(list().numbers(), (QSet<QString>{kAnna, kBoris}));
+    ASSERT_TRUE(StopList(other.file()).remove(kAnna));
+    EXPECT_EQ(list().numbers(), QSet<QString>{kBoris});
+    ContactBook elsewhere;
+    elsewhere.open(dir.filePath(QStringLiteral("other.lst")));
+    EXPECT_TRUE(StopList(elsewhere.file()).numbers().isEmpty());
+    EXPECT_EQ(list().numbers(), QSet<QString>{kBoris});
+}
+
 TEST_F(StopListTest, LeavesStoppedNumbersOutAndCountsThemInWords) {
     Recipients two = test::twoClients();
     const QString caption = two.caption;

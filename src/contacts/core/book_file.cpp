@@ -146,6 +146,7 @@ struct BookFile::Private {
     QString connection = newConnectionName();
     QString path;
     bool open = false;
+    quint64 opening = 0;  // this opening among all of the process, never 0
     // The log as it was when the book was opened; none when the book keeps a rollback journal
     // (a folder the program may not write to) or the platform does not tell.
     std::optional<FileIdentity> log;
@@ -198,8 +199,20 @@ void BookFile::open(const QString& filePath) {
         close();
         throw;
     }
+    static std::atomic<quint64> openings{0};
+    d->opening = ++openings;
     d->path = filePath;
     d->open = true;
+}
+
+BookFile::Stamp BookFile::stamp() const {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) ||
+        !query.next())
+        throw BookError(engineText(query.lastError()));
+    return {d->opening, query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
 
 bool BookFile::isOpen() const {

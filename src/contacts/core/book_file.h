@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 #include "contacts/core/book_error.h"
@@ -42,6 +43,17 @@ class BookFile {
     // The connection, for the stores. BookError when the book is not open, or when its log was
     // removed or replaced since it was opened: writing on would lose every later write.
     QSqlDatabase connection() const;
+
+    // What tells a read of the book still true: equal stamps mean nothing was written since,
+    // by this connection or any other (SQLite's data_version and total_changes), on the same
+    // opening of the book. For a read made at every send, such as the stop list's.
+    struct Stamp {
+        quint64 opening = 0;
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    Stamp stamp() const;
 
     // A book's file as messages name it, and an opening's failure naming it.
     static QString shownName(const QString& path);

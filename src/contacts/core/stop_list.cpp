@@ -1,5 +1,6 @@
 #include "contacts/core/stop_list.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,12 +35,28 @@ std::vector<StopEntry> StopList::entries() const {
 }
 
 QSet<QString> StopList::numbers() const {
+    // Every send reads the list: read again only once the book has changed since, here or in
+    // another program, so a large list costs a send next to nothing.
+    struct Kept {
+        QMutex mutex;
+        BookFile::Stamp stamp;
+        QSet<QString> numbers;
+    };
+    static Kept kept;
+    const BookFile::Stamp stamp = file_.stamp();
+    {
+        const QMutexLocker lock(&kept.mutex);
+        if (kept.stamp == stamp) return kept.numbers;
+    }
     QSqlQuery query(file_.connection());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT tel FROM stoplist")))
         throw BookError(engineText(query.lastError()));
     QSet<QString> found;
     while (query.next()) found.insert(query.value(0).toString());
+    const QMutexLocker lock(&kept.mutex);
+    kept.stamp = stamp;
+    kept.numbers = found;
     return found;
 }
 

@@ -1,5 +1,6 @@
 #include "messaging/core/recipients.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -22,25 +23,41 @@ QString numberKey(const QString& number) {
     return phone.ok() ? phone.digits : number.trimmed();
 }
 
-Recipients ofGroup(const QString& name, std::vector<Recipient> everyone) {
+// A group's people, each number once, without those on `stopList`. The stop list seeds the
+// table of numbers seen, so one look-up per person tells a repeat, a stopped number or a new one:
+// a group of a hundred thousand costs no second pass for the stop list.
+Recipients ofGroup(const QString& name, std::vector<Recipient> everyone,
+                   const QSet<QString>& stopList = {}) {
+    enum Seen : char { New = 0, Stopped, Taken };
+    QHash<QString, Seen> seen;
+    seen.reserve(qsizetype(everyone.size()) + stopList.size());
+    for (const QString& number : stopList) seen.insert(number, Stopped);
     Recipients recipients;
     std::vector<Recipient> people;
     people.reserve(everyone.size());
-    QSet<QString> seen;
+    qsizetype numbersSize = 0;
     for (Recipient& person : everyone) {
-        const QString key = numberKey(person.number);
-        if (seen.contains(key)) {
-            ++recipients.repeats;
+        Seen& slot = seen[numberKey(person.number)];  // New when not there yet
+        const Seen was = slot;
+        slot = Taken;
+        // A stopped number counts as stopped once, and as a repeat after that.
+        if (was != New) {
+            ++(was == Stopped ? recipients.stopped : recipients.repeats);
             continue;
         }
-        seen.insert(key);
+        numbersSize += person.number.size() + 1;
         people.push_back(std::move(person));
     }
     recipients.group = true;
     recipients.count = int(people.size());
-    recipients.caption =
-        QStringLiteral("Группа : %1 (контактов %2)").arg(name, QString::number(recipients.count));
-    for (const Recipient& person : people) recipients.numbers += person.number + u',';
+    // The history records the group under its designed caption: the stopped are counted in it.
+    recipients.caption = QStringLiteral("Группа : %1 (контактов %2)")
+                             .arg(name, QString::number(recipients.count + recipients.stopped));
+    recipients.numbers.reserve(numbersSize);
+    for (const Recipient& person : people) {
+        recipients.numbers += person.number;
+        recipients.numbers += u',';
+    }
     recipients.people = std::move(people);
     return recipients;
 }
@@ -55,12 +72,16 @@ QString contactCaption(const QString& name, const QString& tel) {
     return name + QStringLiteral(" (+") + tel + u')';
 }
 
-std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book) {
+std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book, const QSet<QString>& stopList) {
     // The row is read before the group's contacts move the cursor away from it.
     const std::optional<ContactRow> row = book.current();
     if (!row) return std::nullopt;
 
-    if (row->kod != 0) return ofContact(*row);
+    if (row->kod != 0) {
+        Recipients contact = ofContact(*row);
+        leaveOutStopped(contact, stopList);
+        return contact;
+    }
 
     // The numbers come from the cursor's walk; the names from the snapshot it walks over, whose
     // rows under the group are the same rows in the same table order.
@@ -73,7 +94,7 @@ std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book) {
     for (qsizetype i = 0; i < numbers.size(); ++i)
         people.push_back(
             {numbers.at(i), named ? snapshot->at(under[std::size_t(i)]).name : QString()});
-    return ofGroup(row->name, std::move(people));
+    return ofGroup(row->name, std::move(people), stopList);
 }
 
 RecipientLookup recipientsOfGroup(const std::vector<ContactRow>& rows, const QString& name) {

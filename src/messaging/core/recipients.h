@@ -40,8 +40,10 @@ QString contactCaption(const QString& name, const QString& tel);
 
 // The recipients of the contact book's current row: a contact is one recipient, a group is
 // every contact of it, collected through the book's cursor (so the cursor moves, see
-// ContactBook::collectGroupNumbers). Nothing when the book has no current row.
-std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book);
+// ContactBook::collectGroupNumbers). Nothing when the book has no current row. The numbers on
+// `stopList` are left out as leaveOutStopped() does, a group's while it is collected.
+std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book,
+                                                 const QSet<QString>& stopList = {});
 
 // Recipients named by the command line, found among the book's rows (`rows`, in table order)
 // without moving its cursor, with the caption and numbers the send dialog gives the same
