@@ -14,6 +14,7 @@
 #include "gateway/core/sign_in.h"
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
+#include "messaging/core/quiet_hours.h"
 #include "messaging/core/send_request.h"
 #include "messaging/core/send_time.h"
 #include "widgets/message_box.h"
@@ -61,6 +62,7 @@ ScheduledSending::ScheduledSending(const ProgramObjects& objects, TForm1& main, 
                                  from.account.password()};
         },
         clock_);
+    runner_->setQuietHours([from] { return readQuietHours(from.settings); });
     // Found at start, or later, once another sender that held the outbox meanwhile has gone.
     connect(runner_.get(), &OutboxRunner::recovered, this, &ScheduledSending::tellRecovered);
     connect(runner_.get(), &OutboxRunner::overdue, this, &ScheduledSending::takeOverdue);

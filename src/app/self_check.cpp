@@ -33,7 +33,7 @@ SelfCheck::SelfCheck(ProgramWindows& windows, DemoRun& demo) : windows_(windows)
         boxes_ << request.caption + QStringLiteral(": ") + request.text;
         if (request.icon == BoxIcon::Error || request.icon == BoxIcon::Warning)
             problems_ << request.text;
-        return request.buttons == BoxButtons::YesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+        return request.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
     });
     // Nothing the check does opens a page; should something try, no browser starts.
     setWebOpener([](const QString&) {});

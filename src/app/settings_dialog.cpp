@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimeEdit>
 
 #include "base/settings_store.h"
 #include "base/store_error.h"
 #include "base/values_in_effect.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/windows1251_validator.h"
+#include "messaging/core/quiet_hours.h"
 #include "pelikon/build_config.h"
 #include "widgets/edge_placement.h"
 #include "widgets/icons.h"
@@ -97,6 +99,26 @@ void TForm4::buildLayout() {
     EditLowBalance->setSuffix(QStringLiteral(" SMS"));
     EditLowBalance->setToolTip(QStringLiteral("0 — не предупреждать"));
     LabelLowBalance->setBuddy(EditLowBalance);
+    // "Не отправлять рассылки с [21:00] до [09:00]": the check box names the first time, the
+    // label "до" the second.
+    CheckQuietHours = placed<QCheckBox>(GroupBox2, "CheckQuietHours", QRect(16, 156, 170, 17),
+                                        QStringLiteral("Не отправлять рассылки с"));
+    EditQuietFrom = placed<QTimeEdit>(GroupBox2, "EditQuietFrom", QRect(188, 154, 48, kEditHeight));
+    LabelQuietUntil = label(GroupBox2, "LabelQuietUntil", QStringLiteral("до"),
+                            QRect(240, 158, 18, kLabelHeight));
+    EditQuietUntil =
+        placed<QTimeEdit>(GroupBox2, "EditQuietUntil", QRect(260, 154, 48, kEditHeight));
+    for (QTimeEdit* time : {EditQuietFrom, EditQuietUntil}) {
+        time->setDisplayFormat(QStringLiteral("HH:mm"));
+        time->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        time->setEnabled(false);
+        connect(CheckQuietHours, &QCheckBox::toggled, time, &QWidget::setEnabled);
+    }
+    EditQuietFrom->setAccessibleName(QStringLiteral("Не отправлять рассылки с"));
+    LabelQuietUntil->setBuddy(EditQuietUntil);
+    CheckQuietHours->setToolTip(
+        QStringLiteral("Рассылки (больше одного получателя) в эти часы ждут утра; сообщение "
+                       "одному человеку уходит сразу."));
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -169,6 +191,12 @@ void TForm4::FormCreate() {
     guarded(this, [this] { CheckBox3->setChecked(settings_.Read(settings::kUpdate)); });
     EditLowBalance->setValue(settings::kLowBalance.def);
     guarded(this, [this] { EditLowBalance->setValue(settings_.Read(settings::kLowBalance)); });
+    guarded(this, [this] {
+        const QuietHours quiet = readQuietHours(settings_);
+        CheckQuietHours->setChecked(quiet.on);
+        EditQuietFrom->setTime(quiet.from);
+        EditQuietUntil->setTime(quiet.until);
+    });
 }
 
 void TForm4::loadValuesInEffect() {
@@ -192,6 +220,8 @@ void TForm4::Button1Click() {
         settings_.Write(settings::kAskPassword, CheckBox1->isChecked());
         settings_.Write(settings::kUpdate, CheckBox3->isChecked());
         settings_.Write(settings::kLowBalance, EditLowBalance->value());
+        writeQuietHours(settings_, {CheckQuietHours->isChecked(), EditQuietFrom->time(),
+                                    EditQuietUntil->time()});
         settings_.Write(settings::kWeb, Edit4->text());
     });
     if (!stored) return;

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimeEdit;
 class QTabWidget;
 
 namespace pelikon {
@@ -51,7 +52,11 @@ class TForm4 : public QDialog {
     QCheckBox* CheckBox3 = nullptr;  // `update`
     QLabel* LabelLowBalance = nullptr;
     QSpinBox* EditLowBalance = nullptr;  // `lowBalance`
-    QWidget* TabSheet1 = nullptr;        // "Подключение"
+    QCheckBox* CheckQuietHours = nullptr;  // `quietHours`: "Не отправлять рассылки с"
+    QTimeEdit* EditQuietFrom = nullptr;
+    QLabel* LabelQuietUntil = nullptr;  // "до"
+    QTimeEdit* EditQuietUntil = nullptr;
+    QWidget* TabSheet1 = nullptr;  // "Подключение"
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* Label3 = nullptr;

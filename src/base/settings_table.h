@@ -47,6 +47,11 @@ inline constexpr BoolSetting kUpdate{QLatin1String("update"), true};
 inline constexpr IntegerSetting kSender{QLatin1String("ot"), 1};
 // Warn once the balance falls below this many messages; 0 never warns.
 inline constexpr IntegerSetting kLowBalance{QLatin1String("lowBalance"), 50};
+// Sends to more than one recipient wait from `quietFrom` until `quietUntil` on the user's clock
+// ("HH:mm"); off until the user turns it on.
+inline constexpr BoolSetting kQuietHours{QLatin1String("quietHours"), false};
+inline constexpr TextSetting kQuietFrom{QLatin1String("quietFrom"), "21:00"};
+inline constexpr TextSetting kQuietUntil{QLatin1String("quietUntil"), "09:00"};
 // The main window's size; the defaults are also its minimum.
 inline constexpr IntegerSetting kWidth{QLatin1String("Width"), 322};
 inline constexpr IntegerSetting kHeight{QLatin1String("Height"), 248};

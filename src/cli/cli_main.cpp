@@ -90,6 +90,7 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
                                 "не отправлять сейчас, а запланировать на WHEN "
                                 "(«2026-12-17 10:00»; отправит запущенный Pelikon)",
                                 "WHEN"));
+        parser.addOption(option("now", "отправить рассылку и в тихие часы"));
     } else if (name == u"contacts" && sub == u"delete") {
         parser.addOption(option("group", "группа NAME", "NAME"));
         parser.addOption(option("yes", "не спрашивать подтверждения"));

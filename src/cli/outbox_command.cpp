@@ -8,6 +8,7 @@
 #include "cli/send_input.h"
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
+#include "messaging/core/quiet_hours.h"
 #include "messaging/core/scheduled_message.h"
 #include "messaging/core/send_preview.h"
 #include "messaging/core/send_time.h"
@@ -95,6 +96,7 @@ int outboxSendCommand(Run& run) {
             return OutboxAccount{session.gatewayAddress(), session.login(), session.password()};
         },
         clock);
+    runner.setQuietHours([&session] { return readQuietHours(session.objects().settings); });
     // What this run settles of what a sender that has gone left on its way: it is never sent
     // again by itself.
     std::vector<int> unknown;
@@ -210,6 +212,14 @@ int scheduleSend(Run& run, const SendOrder& order, const QDateTime& due) {
     }
     document.insert(QStringLiteral("preview"), preview);
     tellLeftOut(run, order.recipients, document);
+    // The sender puts such a mailing off when its time comes; the user hears it now.
+    const QuietHours quiet = readQuietHours(run.session().objects().settings);
+    if (heldByQuietHours(quiet, int(entry.numbers.size()), entry.due, clock)) {
+        const QDateTime end = quiet.endAfter(entry.due, clock);
+        run.out().line(QStringLiteral("Это время попадает в тихие часы (%1): рассылка уйдёт %2.")
+                           .arg(quiet.text(), sendTimeText(end, clock)));
+        document.insert(QStringLiteral("quietHoursUntil"), outboxDueText(end));
+    }
     if (run.options().isSet(QStringLiteral("dry-run"))) {
         run.out().line(QStringLiteral("На %1, всего SMS: %2. Ничего не запланировано.")
                            .arg(shown)

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/send_input.h"
+#include "messaging/core/quiet_hours.h"
 #include "messaging/core/send_now.h"
 #include "messaging/core/send_operation.h"
 #include "messaging/core/send_preview.h"
@@ -88,11 +89,27 @@ int sendPlain(Run& run, const SendInput& input) {
     return kDone;
 }
 
+// A mailing at night waits for the morning unless the user says otherwise: put off with --at,
+// or sent all the same with --now.
+void refuseInQuietHours(Run& run, const Recipients& recipients) {
+    if (run.options().isSet(QStringLiteral("now"))) return;
+    const Clock clock;
+    const QuietHours quiet = readQuietHours(run.session().objects().settings);
+    if (!heldByQuietHours(quiet, recipients.count, clock.now(), clock)) return;
+    throw Failure{kBadInput,
+                  quietHoursNowText(quiet) +
+                      QStringLiteral(" Запланируйте рассылку (--at \"%1\") или отправьте её "
+                                     "сейчас с --now.")
+                          .arg(quiet.endAfter(clock.now(), clock)
+                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+}
+
 }  // namespace
 
 int sendCommand(Run& run) {
     // Every mistake in the text, the recipients or the time is found here, before the sign-in.
     const SendInput input = readSendInput(run);
+    if (!input.due) refuseInQuietHours(run, input.recipients);
     if (input.due) {
         // Signed in as for a send now, so the account and the sender are the ones it will use.
         Session& session = run.session();

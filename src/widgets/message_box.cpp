@@ -1,6 +1,7 @@
 #include "widgets/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <exception>
 
 #include "base/error.h"
@@ -44,12 +45,20 @@ BoxAnswer showBox(const BoxRequest& request) {
     if (request.buttons == BoxButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+    } else if (request.buttons == BoxButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    if (!request.yesText.isEmpty()) box.button(QMessageBox::Yes)->setText(request.yesText);
+    if (!request.noText.isEmpty()) box.button(QMessageBox::No)->setText(request.noText);
     const int result = box.exec();
     if (request.buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-    return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+    if (result == QMessageBox::Yes) return BoxAnswer::Yes;
+    if (result == QMessageBox::No) return BoxAnswer::No;
+    return request.buttons == BoxButtons::YesNoCancel ? BoxAnswer::Cancel : BoxAnswer::No;
 }
 
 void showNotice(const BoxRequest& request) {
@@ -85,6 +94,14 @@ void showWarning(QWidget* parent, const QString& text) {
 bool askYesNo(QWidget* parent, const QString& text) {
     return showBox({parent, caption(), text, BoxIcon::Question, BoxButtons::YesNo}) ==
            BoxAnswer::Yes;
+}
+
+BoxAnswer askTwoWaysOrCancel(QWidget* parent, const QString& text, const QString& yesText,
+                             const QString& noText) {
+    BoxRequest request(parent, caption(), text, BoxIcon::Question, BoxButtons::YesNoCancel);
+    request.yesText = yesText;
+    request.noText = noText;
+    return showBox(request);
 }
 
 void showError(QWidget* parent, const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -10,15 +11,26 @@ namespace pelikon {
 // Every message box of the program goes through here, so tests can record boxes and answer
 // them instead of blocking on a modal QMessageBox.
 enum class BoxIcon { Information, Warning, Error, Question };
-enum class BoxButtons { Ok, YesNo };
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 struct BoxRequest {
+    BoxRequest(QWidget* parent = nullptr, QString caption = {}, QString text = {},
+               BoxIcon icon = BoxIcon::Information, BoxButtons buttons = BoxButtons::Ok)
+        : parent(parent),
+          caption(std::move(caption)),
+          text(std::move(text)),
+          icon(icon),
+          buttons(buttons) {}
+
     QWidget* parent = nullptr;
     QString caption;
     QString text;
     BoxIcon icon = BoxIcon::Information;
     BoxButtons buttons = BoxButtons::Ok;
+    // The texts of the Yes and No buttons when they name what they do; empty: the standard ones.
+    QString yesText;
+    QString noText;
 };
 
 using BoxHandler = std::function<BoxAnswer(const BoxRequest&)>;
@@ -38,6 +50,10 @@ BoxHandler setBoxHandler(BoxHandler handler);
 void showInformation(QWidget* parent, const QString& text);
 void showWarning(QWidget* parent, const QString& text);
 bool askYesNo(QWidget* parent, const QString& text);
+// A question with two ways on and a way back: Yes, No (each named by its text) or Cancel. The
+// No choice is the default, Escape cancels.
+BoxAnswer askTwoWaysOrCancel(QWidget* parent, const QString& text, const QString& yesText,
+                             const QString& noText);
 
 // The standard error box: the error's own text, caption "Pelikon", error icon.
 void showError(QWidget* parent, const QString& text);

@@ -6,14 +6,14 @@
 
 namespace pelikon::test {
 
-// Records every message box instead of showing it, answering each with `answer` (Yes/No
-// questions) or OK. Restores real boxes when it goes.
+// Records every message box instead of showing it, answering each question with `answer` and
+// the rest with OK. Restores real boxes when it goes.
 class BoxRecorder {
   public:
     BoxRecorder() {
         previous_ = setBoxHandler([this](const BoxRequest& request) {
             boxes.append(request);
-            if (request.buttons == BoxButtons::YesNo) return answer;
+            if (request.buttons != BoxButtons::Ok) return answer;
             return BoxAnswer::Ok;
         });
     }

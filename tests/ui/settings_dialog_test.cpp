@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTimer>
 #include <functional>
 #include <ostream>
@@ -521,6 +522,35 @@ TEST_F(SettingsDialogTest, TheLowBalanceThresholdIsLoadedStoredAndLabelled) {
     storeRaw(QStringLiteral("lowBalance"), QStringLiteral("120"));
     auto next = start();
     EXPECT_EQ(control<QSpinBox>(dialog(*next), "EditLowBalance")->value(), 120);
+}
+
+TEST_F(SettingsDialogTest, QuietHoursAreOffUntilTurnedOnAndNamedForAssistiveTechnology) {
+    {
+        auto windows = startOnEmulator();
+        TForm4& form = dialog(*windows);
+        auto* on = control<QCheckBox>(form, "CheckQuietHours");
+        auto* from = control<QTimeEdit>(form, "EditQuietFrom");
+        auto* until = control<QTimeEdit>(form, "EditQuietUntil");
+        EXPECT_FALSE(on->isChecked());
+        EXPECT_EQ(on->text(), QStringLiteral("Не отправлять рассылки с"));
+        EXPECT_EQ(from->time(), QTime(21, 0));
+        EXPECT_EQ(until->time(), QTime(9, 0));
+        EXPECT_FALSE(from->isEnabled()) << "the times wait for the check box";
+        EXPECT_EQ(from->accessibleName(), on->text());
+        EXPECT_EQ(control<QLabel>(form, "LabelQuietUntil")->buddy(), until);
+        whenShown(form, [&] {
+            on->setChecked(true);
+            EXPECT_TRUE(until->isEnabled());
+            from->setTime(QTime(22, 30));
+            control<QPushButton>(form, "Button1")->click();
+        });
+        windows->main().ToolButton7Click();
+        EXPECT_EQ(storedRaw(QStringLiteral("quietHours")).toString(), QStringLiteral("1"));
+        EXPECT_EQ(storedRaw(QStringLiteral("quietFrom")).toString(), QStringLiteral("22:30"));
+    }
+    auto next = start();
+    EXPECT_TRUE(control<QCheckBox>(dialog(*next), "CheckQuietHours")->isChecked());
+    EXPECT_EQ(control<QTimeEdit>(dialog(*next), "EditQuietFrom")->time(), QTime(22, 30));
 }
 
 TEST_F(SettingsDialogTest, OkWithEmptyLoginAndPasswordStoresThemEmptyAndSignsInWithThem) {

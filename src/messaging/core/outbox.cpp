@@ -223,6 +223,18 @@ bool Outbox::release(int id, const QDateTime& now) {
     return released;
 }
 
+bool Outbox::postpone(int id, const QDateTime& due, const QString& reason) {
+    QSqlDatabase db = book_.file().connection();
+    // Only a message that still waits and has nothing on its way: one a sender took meanwhile
+    // goes as it is.
+    return changedRows(db,
+                       QStringLiteral("UPDATE outbox SET due = ?, due_utc = ?, reason = ?,"
+                                      " retry_utc = NULL WHERE id = ? AND state = 'waiting'"
+                                      " AND NOT EXISTS (SELECT 1 FROM outbox_parts WHERE"
+                                      " entry = outbox.id AND state = 'sending')"),
+                       {outboxDueText(due), due.toMSecsSinceEpoch(), reason, id}) == 1;
+}
+
 void Outbox::markOverdue(int id) {
     QSqlDatabase db = book_.file().connection();
     run(db,

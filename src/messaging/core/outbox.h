@@ -99,6 +99,9 @@ class Outbox {
     // one never. False when it is being sent or gone.
     bool release(int id, const QDateTime& now);
     void markOverdue(int id);
+    // A waiting message goes at `due` instead, `reason` telling the user why (quiet hours).
+    // False when it no longer waits.
+    bool postpone(int id, const QDateTime& due, const QString& reason);
 
     // The sending protocol. A request is marked Sending, committed (waiting for the disk), before
     // it leaves; false when it no longer waits (cancelled, or taken by another sender).

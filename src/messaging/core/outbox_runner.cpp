@@ -72,6 +72,7 @@ bool OutboxRunner::check() {
     }
     busy_ = true;
     QList<int> late;
+    bool postponed = false;
     try {
         recoverHeld();
         Outbox outbox(book_);
@@ -86,7 +87,10 @@ bool OutboxRunner::check() {
                     late << entry.id;
                     break;
                 case DueVerdict::Send:
-                    send(entry.id);
+                    if (waitsOutQuietHours(outbox, entry, now))
+                        postponed = true;
+                    else
+                        send(entry.id);
                     break;
             }
         }
@@ -94,6 +98,7 @@ bool OutboxRunner::check() {
         qCWarning(lcMessaging).noquote() << "outbox not read:" << error.text();
     }
     busy_ = false;
+    if (postponed && late.isEmpty()) Q_EMIT changed();
     if (!late.isEmpty()) {
         Q_EMIT changed();
         Q_EMIT overdue(late);
@@ -115,6 +120,27 @@ OutboxRunner::Release OutboxRunner::release(int id) {
     if (!Outbox(book_).release(id, clock_.now())) return Release::NotWaiting;
     send(id);
     return Release::Sent;
+}
+
+bool OutboxRunner::waitsOutQuietHours(Outbox& outbox, const OutboxEntry& entry,
+                                      const QDateTime& now) {
+    QuietHours quiet;
+    try {
+        quiet = quiet_();
+    } catch (const Error& error) {
+        // Unreadable settings hold nothing back: the designed send goes at its time.
+        qCWarning(lcMessaging).noquote() << "quiet hours not read:" << error.text();
+        return false;
+    }
+    if (!heldByQuietHours(quiet, int(entry.numbers.size()), now, clock_)) return false;
+    const QDateTime end = quiet.endAfter(now, clock_);
+    const QString reason = QStringLiteral("тихие часы %1, было назначено на %2")
+                               .arg(quiet.text(), sendTimeText(entry.due, clock_));
+    // The reason of a message put off before keeps the time the user chose.
+    const bool again = !entry.reason.isEmpty() && !entry.retryAt;
+    outbox.postpone(entry.id, end, again ? entry.reason : reason);
+    qCInfo(lcMessaging) << "message" << entry.id << "waits out quiet hours";
+    return true;
 }
 
 bool OutboxRunner::settleStopped(Outbox& outbox, const OutboxEntry& entry,

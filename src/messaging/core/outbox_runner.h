@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "messaging/core/quiet_hours.h"
 #include "messaging/core/send_request.h"
 
 namespace pelikon {
@@ -42,6 +43,9 @@ class OutboxRunner : public QObject {
     // The pauses before each repeat after "overloaded"; after the last the message waits for
     // the user.
     void setRetryPauses(std::vector<std::chrono::seconds> pauses) { pauses_ = std::move(pauses); }
+    // The quiet hours as the user has set them at each check: a mailing due inside them is put
+    // off until they end. None by default.
+    void setQuietHours(std::function<QuietHours()> quiet) { quiet_ = std::move(quiet); }
 
     // Settles what a sender that has gone left on its way: its requests' outcome is unknown
     // (recovered), a message caught between two of its requests waits again. Done only while
@@ -49,7 +53,8 @@ class OutboxRunner : public QObject {
     // stays its own. Returns the messages now unknown; none when another sender is at work.
     std::optional<std::vector<int>> recover();
     // Settles what a gone sender left, then sends what is due now; messages found more than an
-    // hour late are set aside for the user (overdue). Does nothing while a request of this
+    // hour late are set aside for the user (overdue), mailings due in quiet hours wait until
+    // they end. Does nothing while a request of this
     // program (the runner's or a window's) is on its way. False when another sender (another
     // process, say cron's `pelikon outbox send`) holds the lease: it sends nothing then.
     bool check();
@@ -84,6 +89,7 @@ class OutboxRunner : public QObject {
     // true when nothing of the message is left to send (it then waits for the user).
     bool settleStopped(Outbox& outbox, const OutboxEntry& entry, std::vector<PendingPart>& pending);
     std::vector<int> recoverHeld();
+    bool waitsOutQuietHours(Outbox& outbox, const OutboxEntry& entry, const QDateTime& now);
 
     ContactBook& book_;
     GatewayClient& client_;
@@ -91,6 +97,7 @@ class OutboxRunner : public QObject {
     Clock clock_;
     std::vector<std::chrono::seconds> pauses_{std::chrono::minutes(1), std::chrono::minutes(3),
                                               std::chrono::minutes(10)};
+    std::function<QuietHours()> quiet_ = [] { return QuietHours{}; };
     QTimer timer_;
     bool busy_ = false;
 };

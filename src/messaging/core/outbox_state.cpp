@@ -41,9 +41,11 @@ QString outboxStateText(const OutboxEntry& entry) {
             : QString();
     switch (entry.state) {
         case OutboxState::Waiting:
-            return (entry.retryAt ? QStringLiteral("Повтор: шлюз перегружен")
-                                  : QStringLiteral("Ожидает")) +
-                   progress;
+            if (entry.retryAt) return QStringLiteral("Повтор: шлюз перегружен") + progress;
+            // Put off by quiet hours: the reason says from when.
+            if (!entry.reason.isEmpty())
+                return QStringLiteral("Ожидает: %1").arg(entry.reason) + progress;
+            return QStringLiteral("Ожидает") + progress;
         case OutboxState::Sending:
             return QStringLiteral("Отправляется") + progress;
         case OutboxState::Sent:

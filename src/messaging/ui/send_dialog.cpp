@@ -203,10 +203,10 @@ void TForm5::showSenders() {
 
 void TForm5::prepare() {
     guarded(this, [this] {
-        std::optional<Recipients> recipients = recipientsOfCurrentRow(objects_.book);
-        if (!recipients) return;  // an empty book: nobody to write to
         // Those who asked not to be written to are left out: the count and the cost follow.
-        leaveOutStopped(*recipients, StopList(objects_.book.file()).numbers());
+        std::optional<Recipients> recipients =
+            recipientsOfCurrentRow(objects_.book, StopList(objects_.book.file()).numbers());
+        if (!recipients) return;  // an empty book: nobody to write to
         showRecipients(*recipients);
         show();
         raise();
@@ -299,6 +299,16 @@ void TForm5::Button1Click() {
         showWarning(this, allStoppedText());
         return;
     }
+    QuietChoice choice = QuietChoice::Cancelled;
+    guarded(this, [this, &order, &choice] {
+        choice = askInQuietHours(this, objects_.book, order, context_.clock,
+                                 readQuietHours(objects_.settings));
+    });
+    if (choice == QuietChoice::PutOff) {
+        if (context_.scheduled) context_.scheduled();
+        QDialog::done(QDialog::Accepted);
+    }
+    if (choice != QuietChoice::SendNow) return;
     // A text that names its recipient goes as a request per recipient; any other as designed.
     const PersonalTextCheck check = checkPersonalText(order.typed);
     if (check.personal || !check.problem.isEmpty()) {
@@ -377,7 +387,8 @@ void TForm5::showPreview() {
 
 void TForm5::sendLater() {
     guarded(this, [this] {
-        if (putOff(this, objects_.book, orderNow(), context_.clock)) {
+        if (putOff(this, objects_.book, orderNow(), context_.clock,
+                   readQuietHours(objects_.settings))) {
             if (context_.scheduled) context_.scheduled();
             QDialog::done(QDialog::Accepted);
         }
