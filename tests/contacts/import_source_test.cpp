@@ -124,21 +124,14 @@ TEST(ReadImportSource, ReadsALargeTableWholeWhereverItsPiecesAreCut) {
         {"UTF-16LE", TextEncoding::Utf16LE, "\r\n"},
         {"UTF-16BE", TextEncoding::Utf16BE, "\n"},
     };
-    const auto encode = [](const QString& text, TextEncoding encoding) {
+    const auto encode = [](const QString& text, TextEncoding encoding) -> QByteArray {
         switch (encoding) {
             case TextEncoding::Windows1251:
                 return windows1251(text);
             case TextEncoding::Utf16LE:
-            case TextEncoding::Utf16BE: {
-                const bool little = encoding == TextEncoding::Utf16LE;
-                QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-                for (const QChar c : text) {
-                    const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
-                    bytes += little ? low : high;
-                    bytes += little ? high : low;
-                }
-                return bytes;
-            }
+                return "\xFF\xFE" + utf16(text, true);
+            case TextEncoding::Utf16BE:
+                return "\xFE\xFF" + utf16(text, false);
             default:
                 return text.toUtf8();
         }
