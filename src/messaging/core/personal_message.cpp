@@ -1,8 +1,12 @@
 #include "messaging/core/personal_message.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 #include "contacts/core/phone_number.h"
+#include "messaging/core/message_lines.h"
+#include "messaging/core/message_metrics.h"
 #include "messaging/core/messaging_log.h"
 
 namespace pelikon {
@@ -58,6 +62,13 @@ std::vector<Recipient> peopleOf(const Recipients& recipients) {
     for (const QString& number : recipients.numbers.split(u',', Qt::SkipEmptyParts))
         people.push_back({number, {}});
     return people;
+}
+
+// Whether some name placeholder of the text has no fallback: a recipient without a name
+// cannot be greeted then.
+bool needsName(const std::vector<Placeholder>& placeholders) {
+    return std::any_of(placeholders.begin(), placeholders.end(),
+                       [](const Placeholder& p) { return p.name && !p.fallback; });
 }
 
 }  // namespace
@@ -116,16 +127,14 @@ PersonalPlan planPersonalSend(const SendOrder& order) {
         plan.problem = check.problem;
         return plan;
     }
-    bool needsName = false;
-    for (const Placeholder& placeholder : placeholdersOf(order.typed))
-        needsName = needsName || (placeholder.name && !placeholder.fallback);
+    const bool nameNeeded = needsName(placeholdersOf(order.typed));
 
     const std::vector<Recipient> people = peopleOf(order.recipients);
     plan.parts.reserve(people.size());
     int nameless = 0;
     for (const Recipient& person : people) {
         const QString name = personalName(person);
-        if (name.isEmpty() && needsName) ++nameless;
+        if (name.isEmpty() && nameNeeded) ++nameless;
         if (nameless > 0) continue;  // the plan is refused; only the count matters now
 
         Recipients one;
@@ -149,6 +158,28 @@ PersonalPlan planPersonalSend(const SendOrder& order) {
                            .arg(qsizetype(people.size()));
     }
     return plan;
+}
+
+qint64 smsTotalOf(const Recipients& recipients, const QString& typed, bool translit) {
+    const qint64 designed = MessageMetrics(SplitLines(typed), translit, recipients.count).smsTotal;
+    const PersonalTextCheck check = checkPersonalText(typed);
+    if (!check.personal || !check.problem.isEmpty()) return designed;
+    const bool nameNeeded = needsName(placeholdersOf(typed));
+    // Counted at every keystroke over a whole group: the recipients of one name share a count.
+    QHash<QString, qint64> byName;
+    qint64 total = 0;
+    for (const Recipient& person : peopleOf(recipients)) {
+        const QString name = personalName(person);
+        // The plan is refused: the text is counted as it stands until the user mends it.
+        if (name.isEmpty() && nameNeeded) return designed;
+        auto known = byName.constFind(name);
+        if (known == byName.constEnd())
+            known = byName.insert(
+                name,
+                MessageMetrics(SplitLines(fillPersonalText(typed, name)), translit, 1).smsTotal);
+        total += *known;
+    }
+    return total;
 }
 
 EachSendResult sendEach(GatewayClient& client, const QString& base,
