@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
 
@@ -38,6 +41,7 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
+#include "widgets/text_room.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -47,6 +51,8 @@ constexpr int kWidth = 516;
 constexpr int kHeight = 263;
 
 const QString kSmsPrefix = QStringLiteral("SMS: ");
+// A pixel or two beyond the text's advance, which some faces draw past.
+constexpr int kCaptionSlack = 2;
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y) {
     auto* result = new QLabel(text, parent);
@@ -55,6 +61,13 @@ QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, 
     result->move(x, y);
     result->adjustSize();
     return result;
+}
+
+// The widest the dialog may grow: the screen it is on, less room for the frame.
+int availableScreenWidth(const QWidget& window) {
+    constexpr int kFrame = 20;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().width() - kFrame : kWidth;
 }
 
 // A hidden picture the recipient icon is copied from.
@@ -166,9 +179,13 @@ void TForm5::buildHeader() {
     templates->setMenu(new TemplatesMenu(
         objects_.book, [this] { return RichEdit1->toPlainText(); },
         [this](const QString& text) {
-            // Through the editor, as typing it would: the limit holds and the counts follow.
+            // Through the editor, as typing it would: the limit holds and the counts follow;
+            // never glued to the word before or after the cursor.
             RichEdit1->setFocus();
-            RichEdit1->typeText(text);
+            const QString written = RichEdit1->toPlainText();
+            const QTextCursor cursor = RichEdit1->textCursor();
+            RichEdit1->typeText(SeparatedInsertion(written.left(cursor.selectionStart()), text,
+                                                   written.mid(cursor.selectionEnd())));
         },
         this, templates));
     connect(header, &SendHeader::previewRequested, this, &TForm5::showPreview);
@@ -217,13 +234,32 @@ void TForm5::prepare() {
 void TForm5::showRecipients(const Recipients& recipients) {
     recipients_ = recipients;
     Image2->setPixmap((recipients.group ? Image3 : Image4)->pixmap());
-    Label4->setText(recipients.caption);
+    showCaption(recipients.caption);
     smsCount->setText(QString::number(recipients.count));
     panels_[1]->setText(kSmsPrefix + QString::number(recipients.count));
     tel->setPlainText(recipients.numbers);
     // Text typed earlier goes; the switch, the sender and the progress panel stay.
     setMessageText(QString());
     panels_[0]->setText(QStringLiteral("Символов: 0"));
+}
+
+void TForm5::showCaption(const QString& caption) {
+    // The recipient field grows, and the dialog with it, until the caption fits, up to what the
+    // screen holds; only a caption longer than that is cut, whole in its tool tip.
+    constexpr int kAcross = 200;  // through the field, left of the sender and the buttons
+    const int designed = Label4->width() - captionRoom_;
+    const int room = std::max(0, availableScreenWidth(*this) - kWidth);
+    const int needed =
+        Label4->fontMetrics().horizontalAdvance(caption) + 2 * Label4->margin() + kCaptionSlack;
+    const int extra = std::clamp(needed - designed, 0, room);
+    widenAcross(*this, kAcross, extra - captionRoom_);
+    captionRoom_ = extra;
+    const bool cut = needed - designed > room;
+    Label4->setText(cut ? Label4->fontMetrics().elidedText(caption, Qt::ElideRight,
+                                                           Label4->width() - 2 * Label4->margin())
+                        : caption);
+    Label4->setToolTip(cut ? caption : QString());
+    Label4->setAccessibleName(caption);
 }
 
 void TForm5::setMessageText(const QString& text) {
@@ -235,11 +271,13 @@ void TForm5::setMessageText(const QString& text) {
 }
 
 void TForm5::RichEdit1Change() {
-    const MessageMetricsResult metrics = MessageMetrics(SplitLines(RichEdit1->toPlainText()),
-                                                        CheckBox1->isChecked(), recipients_.count);
+    const QString typed = RichEdit1->toPlainText();
+    const MessageMetricsResult metrics =
+        MessageMetrics(SplitLines(typed), CheckBox1->isChecked(), recipients_.count);
     panels_[0]->setText(metrics.charactersPanel);
-    panels_[1]->setText(metrics.smsPanel);
-    smsTotal_ = metrics.smsTotal;
+    // A text naming its recipient costs what each filled copy takes, as the preview says.
+    smsTotal_ = smsTotalOf(recipients_, typed, CheckBox1->isChecked());
+    panels_[1]->setText(kSmsPrefix + QString::number(smsTotal_));
     RichEdit1->setMaxLength(metrics.maxLength);
     showForecast();
 }
