@@ -4,9 +4,12 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -78,6 +81,28 @@ int missingWidth(const QWidget& control) {
 
 void widenAcross(QWidget& window, int x, int extra) {
     if (extra != 0) widen(window, x, extra);
+}
+
+void showWhole(QLabel& label, const QString& text, QWidget& window, int x, int& widened) {
+    // A pixel or two beyond the text's advance, which some faces draw past; and the frame the
+    // window manager adds around the window.
+    constexpr int kSlack = 2;
+    constexpr int kFrame = 20;
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int designed = label.width() - widened;
+    const int room =
+        screen
+            ? std::max(0, screen->availableGeometry().width() - kFrame - (window.width() - widened))
+            : 0;
+    const QFontMetrics metrics = label.fontMetrics();
+    const int needed = metrics.horizontalAdvance(text) + 2 * label.margin() + kSlack;
+    const int extra = std::clamp(needed - designed, 0, room);
+    widenAcross(window, x, extra - widened);
+    widened = extra;
+    const bool cut = needed - designed > room;
+    label.setText(cut ? metrics.elidedText(text, Qt::ElideRight, label.width() - 2 * label.margin())
+                      : text);
+    label.setToolTip(cut ? text : QString());
 }
 
 }  // namespace pelikon

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace pelikon {
@@ -17,5 +19,11 @@ int missingWidth(const QWidget& control);
 // the right of it moves right by as much, down through group boxes and the pages of tab
 // controls; controls in layouts follow their layouts. A negative `extra` narrows it back.
 void widenAcross(QWidget& window, int x, int extra);
+
+// Shows `text` in `label` on one line, `window` widened across `x` (widenAcross) until it fits,
+// as far as the screen allows; `widened` holds how much wider than designed the window is, and
+// the next text starts from the designed width again. Only a text longer than the screen holds
+// is cut, with "…", and is whole in the label's tool tip.
+void showWhole(QLabel& label, const QString& text, QWidget& window, int x, int& widened);
 
 }  // namespace pelikon

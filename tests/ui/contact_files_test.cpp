@@ -20,7 +20,7 @@
 #include <functional>
 #include <map>
 
-#include "contact_windows_fixture.h"
+#include "contact_files_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/import_source.h"
 #include "contacts/ui/history_window.h"
@@ -31,67 +31,11 @@
 namespace pelikon {
 namespace {
 
+using test::ContactFilesTest;
 using test::control;
-
-// Runs `body` in the next modal dialog of type T once it is up; one the body leaves open is
-// closed with -1, so that a test fails on its checks instead of hanging.
-template <typename T>
-void inNextModal(std::function<void(T&)> body, int looks = 2000) {
-    QTimer::singleShot(5, qApp, [body, looks] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (looks > 0) inNextModal<T>(body, looks - 1);
-            return;
-        }
-        body(*dialog);
-        if (dialog->isVisible()) dialog->done(-1);
-    });
-}
-
-// Lets events run until `done` holds (at most a few seconds).
-void waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-}
-
-QString previewCell(QDialog& dialog, int row, int column) {
-    const QTableWidgetItem* item = control<QTableWidget>(dialog, "preview")->item(row, column);
-    return item ? item->text() : QString();
-}
-
-class ContactFilesTest : public test::ContactWindowsTest {
-  protected:
-    void SetUp() override {
-        ContactWindowsTest::SetUp();
-        ASSERT_TRUE(files.isValid());
-        previous = setFileHandler([this](const FileRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    void TearDown() override { setFileHandler(previous); }
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        return path;
-    }
-    QAction* action(const char* name) { return control<QAction>(main(), name); }
-    std::vector<std::pair<QString, QString>> contactsOf(const QString& group) {
-        std::vector<std::pair<QString, QString>> found;
-        int id = -1;
-        for (const ContactRow& row : book().snapshot()->rows()) {
-            if (row.kod == 0 && row.name == group) id = row.id;
-            if (row.kod != 0 && row.kod == id) found.emplace_back(row.name, row.tel);
-        }
-        return found;
-    }
-
-    QTemporaryDir files;
-    QString answer;
-    std::vector<FileRequest> requests;
-    FileHandler previous;
-};
+using test::inNextModal;
+using test::previewCell;
+using test::waitFor;
 
 TEST_F(ContactFilesTest, AFileDroppedOnTheTreeIsPreviewedThenWrittenIntoAGroupNamedAfterIt) {
     const QString path = write(
@@ -143,33 +87,6 @@ TEST_F(ContactFilesTest, AFileDroppedOnTheTreeIsPreviewedThenWrittenIntoAGroupNa
               "Повторов не добавлено: 0. Пропущено: 1.");
 }
 
-// Ctrl+I offers the group selected in the tree; with a contact selected, a new group named after
-// the file.
-TEST_F(ContactFilesTest, TheImportOffersTheSelectedGroupOrOneNamedAfterTheFile) {
-    const int clients = addGroup(QStringLiteral("Клиенты"));
-    const int anna = addContact(clients, QStringLiteral("Анна"), QStringLiteral("79161112233"));
-    answer = write(QStringLiteral("Покупатели.csv"),
-                   QStringLiteral("Имя;Телефон\nБорис;+79031112233\n").toUtf8());
-    struct Case {
-        int selected;
-        const char* offered;
-    };
-    for (const Case& c :
-         {Case{clients, "Клиенты"}, Case{generalGroup(), "Общая"}, Case{anna, "Покупатели"}}) {
-        SCOPED_TRACE(c.offered);
-        select(c.selected);
-        QString offered;
-        QString into;
-        inNextModal<ContactImportDialog>([&](ContactImportDialog& dialog) {
-            offered = control<QComboBox>(dialog, "group")->currentText();
-            into = previewCell(dialog, 0, 3);
-        });
-        action("ImportShortcut")->trigger();
-        EXPECT_EQ(offered, QString::fromUtf8(c.offered));
-        EXPECT_EQ(into, QString::fromUtf8(c.offered));
-    }
-}
-
 TEST_F(ContactFilesTest, AnotherEncodingIsShownAtOnceAndACancelWritesNothing) {
     const int clients = addGroup(QStringLiteral("Клиенты"));
     QStringEncoder cp1251("windows-1251");
@@ -200,130 +117,6 @@ TEST_F(ContactFilesTest, AnotherEncodingIsShownAtOnceAndACancelWritesNothing) {
     EXPECT_TRUE(contactsOf(QStringLiteral("Клиенты")).empty());
     EXPECT_EQ(book().snapshot()->size(), 2);
     (void)clients;
-}
-
-// The phone column the user picks is where every number comes from; without a pick, the file's
-// other phone columns fill in for an empty cell, and each row says which column gave its number.
-TEST_F(ContactFilesTest, ThePhoneColumnChosenDecidesTheNumber) {
-    answer =
-        write(QStringLiteral("клиенты.csv"), QStringLiteral("Имя;Мобильный;Рабочий телефон;Город\n"
-                                                            "Анна;+79161112233;;Москва\n"
-                                                            "Борис;;+79031112233;Тверь\n"
-                                                            "Вера;+79261112233;+79051112233;\n")
-                                                 .toUtf8());
-    struct Case {
-        const char* picked;  // none: as the file's header says
-        QStringList phones;  // each row's number, or its verdict
-        QStringList from;    // the column each number came from; empty: not shown
-    };
-    const QString letters = QStringLiteral("пропущен: в номере есть буквы или лишние знаки");
-    const QString none = QStringLiteral("пропущен: нет номера");
-    const Case cases[] = {
-        {nullptr,
-         {"+79161112233", "+79031112233", "+79261112233"},
-         {"Мобильный", "Рабочий телефон", "Мобильный"}},
-        {"Рабочий телефон", {none, "+79031112233", "+79051112233"}, {}},
-        {"Город", {letters, letters, none}, {}},
-        {"—", {none, none, none}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.picked ? c.picked : "as the file says");
-        inNextModal<ContactImportDialog>([&](ContactImportDialog& dialog) {
-            auto* phone = control<QComboBox>(dialog, "phoneColumn");
-            if (c.picked) {
-                phone->setCurrentIndex(phone->findText(QString::fromUtf8(c.picked)));
-                EXPECT_EQ(phone->currentText(), QString::fromUtf8(c.picked));
-            }
-            auto* preview = control<QTableWidget>(dialog, "preview");
-            for (int row = 0; row < 3; ++row) {
-                SCOPED_TRACE(row);
-                const QString verdict = previewCell(dialog, row, 4);
-                EXPECT_EQ(
-                    verdict == QStringLiteral("новый") ? previewCell(dialog, row, 2) : verdict,
-                    c.phones[row]);
-                EXPECT_EQ(preview->isColumnHidden(5), c.from.isEmpty());
-                if (!c.from.isEmpty()) {
-                    EXPECT_EQ(previewCell(dialog, row, 5), c.from[row]);
-                }
-            }
-            const QString summary = control<QLabel>(dialog, "summary")->text();
-            if (!c.picked) {
-                EXPECT_TRUE(summary.contains(
-                    QStringLiteral("Номер берётся из столбца «Мобильный», а где он пуст — из "
-                                   "«Рабочий телефон».")))
-                    << summary.toStdString();
-            }
-            if (c.picked && QString::fromUtf8(c.picked) == QStringLiteral("—")) {
-                EXPECT_TRUE(summary.startsWith(QStringLiteral("Столбец с телефоном не выбран")))
-                    << summary.toStdString();
-                EXPECT_FALSE(control<QPushButton>(dialog, "importButton")->isEnabled());
-            }
-        });
-        action("ImportContacts")->trigger();
-    }
-}
-
-// Trying another phone column and going back, or taking the first row for a header and back,
-// changes nothing for the rows below it.
-TEST_F(ContactFilesTest, TheVerdictsStayWhenTheUserTriesOtherChoicesAndGoesBack) {
-    answer = write(QStringLiteral("клиенты.csv"),
-                   QStringLiteral("Имя;Телефон;Город\nАнна;+79161112233;Москва\nБорис;;Тверь\n"
-                                  "Вера;8 926 111-22-33;\n")
-                       .toUtf8());
-    inNextModal<ContactImportDialog>([&](ContactImportDialog& dialog) {
-        auto* phone = control<QComboBox>(dialog, "phoneColumn");
-        auto* header = control<QCheckBox>(dialog, "headerRow");
-        // Each file line's verdict.
-        const auto verdicts = [&] {
-            std::map<QString, QString> found;
-            for (int row = 0; row < control<QTableWidget>(dialog, "preview")->rowCount(); ++row)
-                found[previewCell(dialog, row, 0)] = previewCell(dialog, row, 4);
-            return found;
-        };
-        const std::map<QString, QString> before = verdicts();
-        ASSERT_EQ(before.size(), 3u);
-        EXPECT_EQ(before.at(QStringLiteral("3")), QStringLiteral("пропущен: нет номера"));
-
-        for (const char* column : {"Город", "Телефон"})
-            phone->setCurrentIndex(phone->findText(QString::fromUtf8(column)));
-        EXPECT_EQ(verdicts(), before) << "Город stays a fallback after going back";
-
-        ASSERT_TRUE(header->isChecked());
-        header->click();
-        std::map<QString, QString> without = verdicts();
-        EXPECT_EQ(without.size(), 4u) << "the first row is a person now";
-        without.erase(QStringLiteral("1"));
-        EXPECT_EQ(without, before);
-        header->click();
-        EXPECT_EQ(verdicts(), before);
-    });
-    action("ImportContacts")->trigger();
-}
-
-// A file read in an encoding that does not fit it says so, and its columns stay to be seen.
-TEST_F(ContactFilesTest, AWrongEncodingIsSaidAndTheColumnsStay) {
-    QStringEncoder cp1251("windows-1251");
-    answer = write(QStringLiteral("clients.csv"),
-                   cp1251(QStringLiteral("ФИО;Телефон\r\nЁжиков Павел;9161112233\r\n")));
-    inNextModal<ContactImportDialog>([&](ContactImportDialog& dialog) {
-        auto* encoding = control<QComboBox>(dialog, "encoding");
-        ASSERT_EQ(encoding->currentText(), "Windows-1251");
-        for (const char* chosen : {"UTF-8", "Windows-1251"}) {
-            SCOPED_TRACE(chosen);
-            const bool wrong = QByteArray(chosen) == "UTF-8";
-            encoding->setCurrentText(QString::fromLatin1(chosen));
-            const QString summary = control<QLabel>(dialog, "summary")->text();
-            EXPECT_EQ(
-                summary.startsWith(QStringLiteral("Буквы файла не подходят к кодировке UTF-8")),
-                wrong)
-                << summary.toStdString();
-            for (const char* name : {"phoneColumn", "nameColumns", "headerRow", "encoding"})
-                EXPECT_TRUE(control<QWidget>(dialog, name)->isVisibleTo(&dialog)) << name;
-            EXPECT_EQ(control<QPushButton>(dialog, "importButton")->isEnabled(), !wrong);
-        }
-        EXPECT_EQ(previewCell(dialog, 0, 1), "Ёжиков Павел");
-    });
-    action("ImportContacts")->trigger();
 }
 
 TEST_F(ContactFilesTest, AFileThatIsNotAContactListSaysWhyAndCannotBeImported) {

@@ -68,6 +68,17 @@ TEST_F(WindowTextsTest, TheTextsOfTheFixedWindowsShowWholeInTheSystemsFont) {
     send.prepare();
     EXPECT_EQ(send.width(), 516);
     EXPECT_EQ(clippedTexts(send), QStringList());
+    // A caption longer than the screen holds is cut, and whole in its tool tip.
+    const QString endless = QString(40, u'ж') + QStringLiteral(" ") + QString(200, u'щ');
+    const int wide = addGroup(endless);
+    addContact(wide, QStringLiteral("Анна"), QStringLiteral("79161112235"));
+    select(wide);
+    send.prepare();
+    auto* caption = control<QLabel>(send, "Label4");
+    EXPECT_LE(send.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_TRUE(caption->text().endsWith(u'…')) << caption->text().toStdString();
+    EXPECT_EQ(caption->toolTip(),
+              QStringLiteral("Группа : ") + endless + QStringLiteral(" (контактов 1)"));
     send.close();
 
     // The history's "Дата" and "Время" hold a date and a time whole.

@@ -51,8 +51,6 @@ constexpr int kWidth = 516;
 constexpr int kHeight = 263;
 
 const QString kSmsPrefix = QStringLiteral("SMS: ");
-// A pixel or two beyond the text's advance, which some faces draw past.
-constexpr int kCaptionSlack = 2;
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, int y) {
     auto* result = new QLabel(text, parent);
@@ -61,13 +59,6 @@ QLabel* label(const QString& name, const QString& text, QWidget* parent, int x, 
     result->move(x, y);
     result->adjustSize();
     return result;
-}
-
-// The widest the dialog may grow: the screen it is on, less room for the frame.
-int availableScreenWidth(const QWidget& window) {
-    constexpr int kFrame = 20;
-    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().width() - kFrame : kWidth;
 }
 
 // A hidden picture the recipient icon is copied from.
@@ -244,21 +235,10 @@ void TForm5::showRecipients(const Recipients& recipients) {
 }
 
 void TForm5::showCaption(const QString& caption) {
-    // The recipient field grows, and the dialog with it, until the caption fits, up to what the
-    // screen holds; only a caption longer than that is cut, whole in its tool tip.
-    constexpr int kAcross = 200;  // through the field, left of the sender and the buttons
-    const int designed = Label4->width() - captionRoom_;
-    const int room = std::max(0, availableScreenWidth(*this) - kWidth);
-    const int needed =
-        Label4->fontMetrics().horizontalAdvance(caption) + 2 * Label4->margin() + kCaptionSlack;
-    const int extra = std::clamp(needed - designed, 0, room);
-    widenAcross(*this, kAcross, extra - captionRoom_);
-    captionRoom_ = extra;
-    const bool cut = needed - designed > room;
-    Label4->setText(cut ? Label4->fontMetrics().elidedText(caption, Qt::ElideRight,
-                                                           Label4->width() - 2 * Label4->margin())
-                        : caption);
-    Label4->setToolTip(cut ? caption : QString());
+    // Through the recipient field, left of the sender and the buttons: the dialog grows there
+    // until the caption fits.
+    constexpr int kAcross = 200;
+    showWhole(*Label4, caption, *this, kAcross, captionRoom_);
     Label4->setAccessibleName(caption);
 }
 

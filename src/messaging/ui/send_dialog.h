@@ -82,7 +82,7 @@ class TForm5 : public QDialog {
     QLabel* panels_[3] = {};
     Recipients recipients_;  // as the last preparation found them; the labels only show them
     qint64 smsTotal_ = 0;    // what the SMS panel counts
-    int captionRoom_ = 0;    // how much wider than designed the dialog is, for the caption
+    int captionRoom_ = 0;    // how much wider than designed the caption made the dialog
     bool sending_ = false;
     QLabel* smsCount = nullptr;
     QPlainTextEdit* tel = nullptr;
