@@ -213,8 +213,9 @@ void OutboxWindow::sendNowClick() {
     if (!entry || !sendable(*entry)) return;
     if (entry->state == OutboxState::Waiting) {
         // The user set its time: leaving before it is a change of mind worth a question.
-        if (!askYesNo(this, QStringLiteral("Отправить сообщение (%1) сейчас, не дожидаясь %2?")
-                                .arg(entry->caption, sendTimeText(entry->due, clock_))))
+        if (!askYesNo(this, QStringLiteral("Отправить сообщение на %1 (%2) сейчас, не дожидаясь "
+                                           "этого времени?")
+                                .arg(sendTimeText(entry->due, clock_), entry->caption)))
             return;
     } else if (entry->state == OutboxState::Unknown) {
         const std::optional<int> balance = account_.balance();
