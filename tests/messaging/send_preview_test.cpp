@@ -147,6 +147,9 @@ TEST(SmsTotal, IsThePreviewsFigureForEveryKindOfText) {
         {"transliterated, every text fits one", groupOf(five), sale, true, 5},
         {"a fallback counts for the nameless", groupOf(kThree),
          QString(60, u'ж') + QStringLiteral("{имя|уважаемый клиент}"), false, 1 + 2 + 1},
+        // Names as long, but not once transliterated: "Shuka" takes its text to 160.
+        {"each name counted as sent", groupOf({{"79161112233", "Анна"}, {"79031112233", "Щука"}}),
+         QString(155, u'a') + QStringLiteral("{имя}"), true, 1 + 2},
         {"a text without placeholders: recipients × SMS", groupOf(five), QString(70, u'ж'), false,
          10},
         {"an empty text is one SMS each", groupOf(kThree), QString(), false, 3},

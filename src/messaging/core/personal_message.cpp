@@ -8,6 +8,7 @@
 #include "messaging/core/message_lines.h"
 #include "messaging/core/message_metrics.h"
 #include "messaging/core/messaging_log.h"
+#include "messaging/core/translit.h"
 
 namespace pelikon {
 namespace {
@@ -165,19 +166,29 @@ qint64 smsTotalOf(const Recipients& recipients, const QString& typed, bool trans
     const PersonalTextCheck check = checkPersonalText(typed);
     if (!check.personal || !check.problem.isEmpty()) return designed;
     const bool nameNeeded = needsName(placeholdersOf(typed));
-    // Counted at every keystroke over a whole group: the recipients of one name share a count.
+    const auto countFor = [&](const QString& name) {
+        return MessageMetrics(SplitLines(fillPersonalText(typed, name)), translit, 1).smsTotal;
+    };
+    // Counted at every keystroke over a whole group. A name on one line changes the text only
+    // by its length as sent (each letter is transliterated on its own, and the lines stay as
+    // they are): names as long share one count. Any other name is counted as it is.
+    QHash<qsizetype, qint64> byLength;
     QHash<QString, qint64> byName;
     qint64 total = 0;
     for (const Recipient& person : peopleOf(recipients)) {
         const QString name = personalName(person);
         // The plan is refused: the text is counted as it stands until the user mends it.
         if (name.isEmpty() && nameNeeded) return designed;
-        auto known = byName.constFind(name);
-        if (known == byName.constEnd())
-            known = byName.insert(
-                name,
-                MessageMetrics(SplitLines(fillPersonalText(typed, name)), translit, 1).smsTotal);
-        total += *known;
+        if (!name.isEmpty() && SplitLines(name).size() == 1) {
+            const qsizetype length = translit ? TranslitLength(name) : name.size();
+            auto known = byLength.constFind(length);
+            if (known == byLength.constEnd()) known = byLength.insert(length, countFor(name));
+            total += *known;
+        } else {
+            auto known = byName.constFind(name);
+            if (known == byName.constEnd()) known = byName.insert(name, countFor(name));
+            total += *known;
+        }
     }
     return total;
 }
