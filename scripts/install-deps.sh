@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libfontconfig-dev libqt6test6 libqt6sql6-sqlite qtkeychain-qt6-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libfontconfig-dev libqt6test6 libqt6sql6-sqlite qtkeychain-qt6-dev
   libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev libzip-dev tzdata
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

@@ -9,6 +9,7 @@
 #include "app/app_log.h"
 #include "app/demo_run.h"
 #include "app/program_windows.h"
+#include "app/qt_translations.h"
 #include "app/self_check.h"
 #include "app/single_instance.h"
 #include "app/startup_options.h"
@@ -72,6 +73,8 @@ int main(int argc, char* argv[]) {
     // Beside the display connection, which takes as long.
     const pelikon::FontWarmUp fonts;
     QApplication app(argc, argv);
+    // Qt's standard buttons and file dialogs in the user's language, like the windows.
+    pelikon::loadQtTranslations(app);
     // Beside the making of the windows, which need it.
     const pelikon::SessionBusWarmUp bus;
     QApplication::setStyle(new pelikon::ProgramStyle);

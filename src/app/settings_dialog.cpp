@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <algorithm>
 
 #include "base/settings_store.h"
 #include "base/store_error.h"
@@ -21,6 +22,7 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placed.h"
+#include "widgets/text_room.h"
 
 namespace pelikon {
 namespace {
@@ -157,9 +159,21 @@ void TForm4::buildLayout() {
     Button1->setDefault(true);
     Button2 = button(this, "Button2", QStringLiteral("Отмена"), QRect(280, 276, 75, 25));
 
+    growForTexts();
+
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+}
+
+void TForm4::growForTexts() {
+    // Where a wider face stands in for the designed one, the dialog grows across the middle of
+    // its texts (clear of the buttons below) until the longest fits.
+    constexpr int kAcross = 150;
+    int extra = 0;
+    for (const QWidget* control : findChildren<QWidget*>())
+        if (!control->isHidden()) extra = std::max(extra, missingWidth(*control));
+    widenAcross(*this, kAcross, extra);
 }
 
 void TForm4::bindValuesInEffect() {

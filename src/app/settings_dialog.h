@@ -70,6 +70,8 @@ class TForm4 : public QDialog {
     QPushButton* Button2 = nullptr;  // "Отмена"
 
     void buildLayout();
+    // Where the desktop's font is wider than the designed one, room for every text.
+    void growForTexts();
     void bindValuesInEffect();
     void FormCreate();
     void loadValuesInEffect();

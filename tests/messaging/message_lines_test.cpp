@@ -67,5 +67,31 @@ TEST(SplitLines, AWindowsLineBreakBecomesOneSpace) {
               QStringLiteral("Привет мир "));
 }
 
+// A template typed in where the user writes is kept apart from the words around it.
+TEST(SeparatedInsertion, KeepsAnInsertedTextApartFromTheWordsAroundIt) {
+    struct Case {
+        const char* before;
+        const char* inserted;
+        const char* after;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Другой текст", "Здравствуйте!", "", " Здравствуйте!"},
+        {"Другой текст ", "Здравствуйте!", "", "Здравствуйте!"},
+        {"", "Здравствуйте!", "", "Здравствуйте!"},
+        {"", "Здравствуйте!", "Анна", "Здравствуйте! "},
+        {"Привет", "Скидка", "до пятницы", " Скидка "},
+        {"Привет\n", "Скидка", " всем", "Скидка"},
+        {"Привет", "Строка 1\nСтрока 2", "", "\nСтрока 1\nСтрока 2"},
+        {"Привет, ", "Анна", "!", "Анна"},
+        {"Привет", "", "мир", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SeparatedInsertion(QString::fromUtf8(c.before), QString::fromUtf8(c.inserted),
+                                     QString::fromUtf8(c.after)),
+                  QString::fromUtf8(c.expected))
+            << c.before << '|' << c.inserted << '|' << c.after;
+}
+
 }  // namespace
 }  // namespace pelikon

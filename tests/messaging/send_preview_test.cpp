@@ -65,6 +65,16 @@ TEST(SendPreview, APlainTextIsOneTextForEveryRecipientCountedAsItGoesOut) {
     }
 }
 
+TEST(SendPreview, AnEmptyTextIsSaidToBeEmptyWithoutAText) {
+    for (const QString& typed : {QString(), QStringLiteral(" \n ")}) {
+        const SendPreview preview = previewSend(groupOf(kThree), typed, false);
+        EXPECT_TRUE(preview.emptyText);
+        EXPECT_TRUE(preview.items.empty());
+        EXPECT_EQ(preview.recipients, 3);
+    }
+    EXPECT_FALSE(previewSend(groupOf(kThree), QStringLiteral("Привет"), false).emptyText);
+}
+
 TEST(SendPreview, AnEmptyGroupStillShowsTheTextAndCostsNothing) {
     const SendPreview preview = previewSend(groupOf({}), QStringLiteral("Привет"), false);
     ASSERT_EQ(preview.items.size(), 1u);
@@ -113,6 +123,50 @@ TEST(SendPreview, APersonalTextShowsTheFirstFiveAndCountsEveryone) {
     EXPECT_EQ(preview.items[4].text, QStringLiteral("Привет, Имя5"));
     EXPECT_EQ(preview.recipients, 7);
     EXPECT_EQ(preview.smsTotal, 8);
+}
+
+// The send dialog counts while the user types what the preview and the plan count: each
+// recipient's own filled text for a personal one, the one rule for any other.
+TEST(SmsTotal, IsThePreviewsFigureForEveryKindOfText) {
+    const QString sale = QStringLiteral(
+        "Здравствуйте, {имя}! Скидка 10% до пятницы. Ждём вас в салоне");  // 61 characters
+    std::vector<Recipient> five;
+    for (const char* name : {"Смирнова Анна", "Кузнецова Екатерина", "Ян", "Александрова Маргарита",
+                             "Воробьёва Ольга"})
+        five.push_back({QStringLiteral("7916000000%1").arg(five.size()), QString::fromUtf8(name)});
+    struct Case {
+        const char* what;
+        Recipients recipients;
+        QString typed;
+        bool translit;
+        qint64 total;
+    };
+    const Case cases[] = {
+        // Three of the names push their texts past 69 characters.
+        {"names push three texts into a second SMS", groupOf(five), sale, false, 8},
+        {"transliterated, every text fits one", groupOf(five), sale, true, 5},
+        {"a fallback counts for the nameless", groupOf(kThree),
+         QString(60, u'ж') + QStringLiteral("{имя|уважаемый клиент}"), false, 1 + 2 + 1},
+        // Names as long, but not once transliterated: "Shuka" takes its text to 160.
+        {"each name counted as sent", groupOf({{"79161112233", "Анна"}, {"79031112233", "Щука"}}),
+         QString(155, u'a') + QStringLiteral("{имя}"), true, 1 + 2},
+        {"a text without placeholders: recipients × SMS", groupOf(five), QString(70, u'ж'), false,
+         10},
+        {"an empty text is one SMS each", groupOf(kThree), QString(), false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 counted = smsTotalOf(c.recipients, c.typed, c.translit);
+        EXPECT_EQ(counted, c.total);
+        EXPECT_EQ(counted, previewSend(c.recipients, c.typed, c.translit).smsTotal);
+        if (checkPersonalText(c.typed).personal) {
+            EXPECT_EQ(counted,
+                      planPersonalSend({c.recipients, c.typed, c.translit, {}, {}, {}}).smsTotal);
+        }
+    }
+    // A text that cannot go as it stands (a recipient without a name, no fallback) is counted
+    // as written until the user mends it.
+    EXPECT_EQ(smsTotalOf(groupOf(kThree), QStringLiteral("Привет, {имя}"), false), 3);
 }
 
 TEST(SendPreview, ATextThatCannotBeFilledShowsWhyAndNoText) {

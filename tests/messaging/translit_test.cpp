@@ -62,8 +62,12 @@ TEST(ToTranslit, ConvertsWords) {
         {"Привет, мир! 123", "Privet, mir! 123"},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ToTranslit(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        // Counted without writing it, the same length.
+        EXPECT_EQ(TranslitLength(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected).size())
+            << c.text;
+    }
 }
 
 TEST(ToTranslit, LeavesEveryOtherCharacterAsItIs) {
@@ -74,6 +78,7 @@ TEST(ToTranslit, LeavesEveryOtherCharacterAsItIs) {
         "ABCEHKMOPTXaceopxyz 0123456789 .,;:!?-()\"'«»—–№€§©®™°±µ¶·…‰‹›"
         "\r\n\t?=&*%+#\\");
     EXPECT_EQ(ToTranslit(others), others);
+    EXPECT_EQ(TranslitLength(others), others.size());
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 #include <QTest>
 #include <QUrl>
 #include <functional>
+#include <map>
 
-#include "contact_windows_fixture.h"
+#include "contact_files_fixture.h"
 #include "contacts/core/contact_book.h"
 #include "contacts/core/import_source.h"
 #include "contacts/ui/history_window.h"
@@ -30,67 +31,11 @@
 namespace pelikon {
 namespace {
 
+using test::ContactFilesTest;
 using test::control;
-
-// Runs `body` in the next modal dialog of type T once it is up; one the body leaves open is
-// closed with -1, so that a test fails on its checks instead of hanging.
-template <typename T>
-void inNextModal(std::function<void(T&)> body, int looks = 2000) {
-    QTimer::singleShot(5, qApp, [body, looks] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (looks > 0) inNextModal<T>(body, looks - 1);
-            return;
-        }
-        body(*dialog);
-        if (dialog->isVisible()) dialog->done(-1);
-    });
-}
-
-// Lets events run until `done` holds (at most a few seconds).
-void waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
-}
-
-QString previewCell(QDialog& dialog, int row, int column) {
-    const QTableWidgetItem* item = control<QTableWidget>(dialog, "preview")->item(row, column);
-    return item ? item->text() : QString();
-}
-
-class ContactFilesTest : public test::ContactWindowsTest {
-  protected:
-    void SetUp() override {
-        ContactWindowsTest::SetUp();
-        ASSERT_TRUE(files.isValid());
-        previous = setFileHandler([this](const FileRequest& request) {
-            requests.push_back(request);
-            return answer;
-        });
-    }
-    void TearDown() override { setFileHandler(previous); }
-
-    QString write(const QString& name, const QByteArray& bytes) {
-        const QString path = files.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        return path;
-    }
-    QAction* action(const char* name) { return control<QAction>(main(), name); }
-    std::vector<std::pair<QString, QString>> contactsOf(const QString& group) {
-        std::vector<std::pair<QString, QString>> found;
-        int id = -1;
-        for (const ContactRow& row : book().snapshot()->rows()) {
-            if (row.kod == 0 && row.name == group) id = row.id;
-            if (row.kod != 0 && row.kod == id) found.emplace_back(row.name, row.tel);
-        }
-        return found;
-    }
-
-    QTemporaryDir files;
-    QString answer;
-    std::vector<FileRequest> requests;
-    FileHandler previous;
-};
+using test::inNextModal;
+using test::previewCell;
+using test::waitFor;
 
 TEST_F(ContactFilesTest, AFileDroppedOnTheTreeIsPreviewedThenWrittenIntoAGroupNamedAfterIt) {
     const QString path = write(
@@ -134,6 +79,12 @@ TEST_F(ContactFilesTest, AFileDroppedOnTheTreeIsPreviewedThenWrittenIntoAGroupNa
     EXPECT_EQ(book().current()->name, "Покупатели");
     EXPECT_EQ(treeModel().data(tree().currentIndex()).toString(), "Покупатели");
     EXPECT_FALSE(control<QPushButton>(main(), "ImportHint")->isVisibleTo(&main()));
+    // The user is told what was added, and where.
+    ASSERT_FALSE(boxes_.isEmpty());
+    EXPECT_EQ(boxes_.back().icon, BoxIcon::Information);
+    EXPECT_EQ(boxes_.back().text,
+              "Добавлено контактов: 2 — в группу «Покупатели».\n"
+              "Повторов не добавлено: 0. Пропущено: 1.");
 }
 
 TEST_F(ContactFilesTest, AnotherEncodingIsShownAtOnceAndACancelWritesNothing) {

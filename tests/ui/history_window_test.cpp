@@ -42,7 +42,16 @@ class HistoryWindowTest : public test::ContactWindowsTest {
         book().reopenHistory();
     }
 
-    const std::vector<int> designed{60, 46, 123, 250};
+    // The designed widths; the date and the time get more where the font needs it to show them
+    // whole (window_texts_test.cpp).
+    void expectDesignedWidths() {
+        const std::vector<int> shown = widths();
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_GE(shown[0], 60);
+        EXPECT_GE(shown[1], 46);
+        EXPECT_EQ(shown[2], 123);
+        EXPECT_EQ(shown[3], 250);
+    }
 };
 
 TEST_F(HistoryWindowTest, AReadOnlyGridOfFourTitledColumnsWithTheirWidths) {
@@ -62,7 +71,7 @@ TEST_F(HistoryWindowTest, AReadOnlyGridOfFourTitledColumnsWithTheirWidths) {
     EXPECT_EQ(grid()->model()->rowCount(), 0);
     EXPECT_TRUE(grid()->horizontalHeader()->isVisible());
     EXPECT_FALSE(grid()->verticalHeader()->isVisible());  // no indicator column
-    EXPECT_EQ(widths(), designed);
+    expectDesignedWidths();
     EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(grid()->showGrid());
@@ -95,7 +104,7 @@ TEST_F(HistoryWindowTest, PlacedLeftOfTheMainWindowAtEachShowingOnly) {
     EXPECT_FALSE(window().isVisible());
     open();
     EXPECT_EQ(window().frameGeometry().topLeft(), expected());
-    EXPECT_EQ(widths(), designed);
+    expectDesignedWidths();
 }
 
 TEST_F(HistoryWindowTest, AMessageRecordedWhileOpenShowsAtTheTopAtOnce) {
@@ -103,6 +112,7 @@ TEST_F(HistoryWindowTest, AMessageRecordedWhileOpenShowsAtTheTopAtOnce) {
     open();
     ASSERT_EQ(grid()->model()->rowCount(), 1);
     grid()->setColumnWidth(2, 200);
+    const std::vector<int> inUse = widths();
 
     const QString longText(255, QChar(u'ш'));
     record(QStringLiteral("Группа: Друзья"), longText);
@@ -113,7 +123,7 @@ TEST_F(HistoryWindowTest, AMessageRecordedWhileOpenShowsAtTheTopAtOnce) {
     EXPECT_FALSE(cell(0, 0).isEmpty());
     EXPECT_FALSE(cell(0, 1).isEmpty());
     // The refresh keeps the widths in use.
-    EXPECT_EQ(widths(), (std::vector<int>{60, 46, 200, 250}));
+    EXPECT_EQ(widths(), inUse);
 }
 
 TEST_F(HistoryWindowTest, TheTimeIsShownAsALongTimeWithoutTheZone) {

@@ -176,13 +176,15 @@ TEST_F(OutboxWindowTest, ListsWhatWaitsWithItsStateAndOffersWhatEachStateAllows)
     const int sent = schedule(QStringLiteral("Уже ушло"), tenTomorrow);
     Outbox(book).beginPart(sent, partIds(book, sent).at(0));
     Outbox(book).partSent(sent, partIds(book, sent).at(0));
+    const int sending = schedule(QStringLiteral("Уходит"), tenTomorrow);
+    Outbox(book).beginPart(sending, partIds(book, sending).at(0));
 
     window->show();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Запланированные сообщения"));
     EXPECT_EQ(headers(),
               (QStringList{QStringLiteral("Время"), QStringLiteral("Кому"), QStringLiteral("Текст"),
                            QStringLiteral("SMS"), QStringLiteral("Состояние")}));
-    ASSERT_EQ(list().topLevelItemCount(), 3) << "a sent message is no longer listed";
+    ASSERT_EQ(list().topLevelItemCount(), 4) << "a sent message is no longer listed";
     EXPECT_EQ(row(sent), nullptr);
     EXPECT_EQ(cells(waiting),
               (QStringList{QStringLiteral("17.12.2026 10:00"), test::twoClients().caption,
@@ -194,21 +196,28 @@ TEST_F(OutboxWindowTest, ListsWhatWaitsWithItsStateAndOffersWhatEachStateAllows)
     EXPECT_EQ(control<QLabel>(*window, "WaitingLabel")->text(),
               QStringLiteral("Ожидают отправки: 1; ждут вашего решения: 2"));
 
+    // Each button as the selected message allows; a grey one says why in its tool tip.
+    const auto expect = [this](const char* name, bool enabled, const char* why) {
+        EXPECT_EQ(button(name).isEnabled(), enabled) << name;
+        EXPECT_TRUE(enabled ? button(name).toolTip().isEmpty()
+                            : button(name).toolTip().contains(QString::fromUtf8(why)))
+            << name << ": " << button(name).toolTip().toStdString();
+    };
     struct Case {
         int id;
         bool edit, sendNow, cancel;
     };
-    for (const Case& c : {Case{waiting, true, false, true}, Case{unknown, false, true, true},
-                          Case{partly, false, true, true}}) {
+    for (const Case& c : {Case{waiting, true, true, true}, Case{unknown, false, true, true},
+                          Case{partly, false, true, true}, Case{sending, false, false, false}}) {
         SCOPED_TRACE(cells(c.id).join(u'|').toStdString());
         select(c.id);
-        EXPECT_EQ(button("EditButton").isEnabled(), c.edit);
-        EXPECT_EQ(button("SendNowButton").isEnabled(), c.sendNow);
-        EXPECT_EQ(button("CancelButton").isEnabled(), c.cancel);
+        expect("EditButton", c.edit, "изменить его нельзя");
+        expect("SendNowButton", c.sendNow, "отправляется прямо сейчас");
+        expect("CancelButton", c.cancel, "Отменить его уже нельзя");
     }
     list().clearSelection();
     for (const char* name : {"EditButton", "SendNowButton", "CancelButton"})
-        EXPECT_FALSE(button(name).isEnabled()) << name << " with nothing selected";
+        expect(name, false, "Выберите сообщение");
 }
 
 TEST_F(OutboxWindowTest, FollowsTheRunnerAsItSends) {
@@ -394,6 +403,35 @@ TEST_F(OutboxWindowTest, SendNowOnAnOverdueMessageWaitsAtNowThenGoesOnce) {
     EXPECT_EQ(row(id), nullptr);
 }
 
+// A user who changes their mind sends a message that waits for its time now, after a question.
+TEST_F(OutboxWindowTest, SendNowOnAWaitingMessageAsksThenGoesAtOnce) {
+    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        const bool yes = answer == BoxAnswer::Yes;
+        SCOPED_TRACE(yes ? "yes" : "no");
+        const int id = schedule(QStringLiteral("Распродажа"), tenTomorrow);
+        window->close();
+        window->show();
+        select(id);
+        boxes.boxes.clear();
+        boxes.answer = answer;
+        button("SendNowButton").click();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::YesNo);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("17.12.2026 10:00")))
+            << boxes.boxes[0].text.toStdString();
+        if (yes) {
+            EXPECT_EQ(stored(id).due, now);
+            EXPECT_TRUE(waitFor([&] { return stored(id).state == OutboxState::Sent; }));
+            EXPECT_EQ(sendRequests(gateway), 1);
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(stored(id).state, OutboxState::Waiting);
+            EXPECT_EQ(stored(id).due, tenTomorrow);
+            EXPECT_EQ(sendRequests(gateway), 0);
+        }
+    }
+}
+
 TEST_F(OutboxWindowTest, SendNowOnAnUnknownOutcomeWarnsOfATwiceSentMessageFirst) {
     values.setLogin(QStringLiteral("demo@pelikon.example"));
     account.signedIn(QStringLiteral("demo@pelikon.example"), 147);
@@ -438,12 +476,46 @@ TEST_F(OutboxWindowTest, SendTimeDialogOffersTheNextFullHourAndNothingBeforeNow)
     EXPECT_EQ(when->date(), QDate(2026, 12, 17));
     EXPECT_EQ(when->time(), QTime(0, 0));
     EXPECT_EQ(when->minimumDate(), QDate(2026, 12, 16));
-    when->setDate(QDate(2026, 12, 16));
-    when->setTime(QTime(20, 0));
-    EXPECT_EQ(when->time(), QTime(23, 40)) << "a time before now was kept";
+    // Earlier minutes of today pass while a later one is typed; only the days before are out.
+    when->setDate(QDate(2026, 12, 15));
+    EXPECT_EQ(when->date(), QDate(2026, 12, 16));
     EXPECT_EQ(control<QPushButton>(dialog, "ScheduleButton")->text(),
               QStringLiteral("Запланировать"));
     EXPECT_EQ(control<QPushButton>(dialog, "CancelButton")->text(), QStringLiteral("Отмена"));
+}
+
+// Typed section by section, a time passes through earlier ones: at 02:28, "02" of 02:30 is
+// 02:00 first. The field keeps what is typed.
+TEST_F(OutboxWindowTest, SendTimeDialogTakesAnyFutureMinuteTypedByHand) {
+    now = QDateTime(QDate(2026, 12, 18), QTime(2, 28), kBerlin);
+    struct Case {
+        const char* hours;
+        const char* minutes;
+        QTime expected;
+    };
+    for (const Case& c : {Case{"02", "30", QTime(2, 30)}, Case{"02", "29", QTime(2, 29)},
+                          Case{"14", "05", QTime(14, 5)}}) {
+        SCOPED_TRACE(c.expected.toString().toStdString());
+        std::optional<QDateTime> chosen;
+        const bool opened = test::inModal<SendTimeDialog>(
+            [&] { chosen = SendTimeDialog::askSendTime(nullptr, clock); },
+            [&](SendTimeDialog& dialog) {
+                auto* when = control<QDateTimeEdit>(dialog, "When");
+                EXPECT_EQ(when->time(), QTime(3, 0)) << "the next full hour is offered";
+                when->setFocus();
+                when->setSelectedSection(QDateTimeEdit::HourSection);
+                QTest::keyClicks(when, QString::fromLatin1(c.hours));
+                when->setSelectedSection(QDateTimeEdit::MinuteSection);
+                QTest::keyClicks(when, QString::fromLatin1(c.minutes));
+                EXPECT_EQ(when->time().toString(), c.expected.toString());
+                control<QPushButton>(dialog, "ScheduleButton")->click();
+            });
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << texts(boxes.boxes);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->toString(Qt::ISODate),
+                  QDateTime(now.date(), c.expected, kBerlin).toString(Qt::ISODate));
+    }
 }
 
 TEST_F(OutboxWindowTest, SendTimeDialogReturnsTheTimeOnTheUsersClockOrExplainsWhyNot) {

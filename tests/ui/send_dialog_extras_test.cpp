@@ -27,6 +27,7 @@
 #include "messaging/core/translit.h"
 #include "messaging/ui/preview_dialog.h"
 #include "messaging/ui/send_time_dialog.h"
+#include "support/box_recorder.h"
 #include "support/controls.h"
 #include "support/modal.h"
 #include "support/qt_printers.h"
@@ -201,7 +202,8 @@ TEST_F(SendDialogExtrasTest, SendingLaterPutsTheMessageIntoTheOutboxAndSendsNoth
 }
 
 // A template goes in at the cursor as typing it would: over a selection, up to the limit in
-// force, which with transliteration changes with every character.
+// force, which with transliteration changes with every character; never glued to the text
+// before it or to a word after it.
 TEST_F(SendDialogExtrasTest, AChosenTemplateIsTypedInAtTheCursorWithinTheLimit) {
     prepareFor(add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567")));
     struct Case {
@@ -211,20 +213,29 @@ TEST_F(SendDialogExtrasTest, AChosenTemplateIsTypedInAtTheCursorWithinTheLimit) 
         int from;  // the selection in `before`
         int to;
         QString saved;
+        QString keys;  // what the user would type for the same text
         QString expected;
         bool cut;  // the limit stops part of it
     };
     const Case cases[] = {
         {"at the cursor", false, QStringLiteral("Добрый день. До встречи"), 13, 13,
-         QStringLiteral("Ждём вас в пятницу!\n"),
+         QStringLiteral("Ждём вас в пятницу!\n"), QStringLiteral("Ждём вас в пятницу!\n"),
          QStringLiteral("Добрый день. Ждём вас в пятницу!\nДо встречи"), false},
         {"over a selection", false, QStringLiteral("Привет, XXX!"), 8, 11, QStringLiteral("Анна"),
-         QStringLiteral("Привет, Анна!"), false},
+         QStringLiteral("Анна"), QStringLiteral("Привет, Анна!"), false},
+        {"after a word", false, QStringLiteral("Другой текст"), 12, 12,
+         QStringLiteral("Здравствуйте!"), QStringLiteral(" Здравствуйте!"),
+         QStringLiteral("Другой текст Здравствуйте!"), false},
+        {"between words", false, QStringLiteral("Привет мир"), 6, 6, QStringLiteral("дорогой"),
+         QStringLiteral(" дорогой"), QStringLiteral("Привет дорогой мир"), false},
+        {"before a word", false, QStringLiteral("мир"), 0, 0, QStringLiteral("Привет,"),
+         QStringLiteral("Привет, "), QStringLiteral("Привет, мир"), false},
         {"cut at the limit", false, QString(200, u'a'), 200, 200, QStringLiteral("123456789"),
-         QString(200, u'a') + QStringLiteral("12345"), true},
-        // "щ" is "sh": 235 of them make the 470 characters the limit allows.
+         QStringLiteral(" 123456789"), QString(200, u'a') + QStringLiteral(" 1234"), true},
+        // "щ" is "sh": 228 of them, a space and 7 more reach the 470 characters after which the
+        // editor takes no more.
         {"transliterated limit", true, QString(228, u'щ'), 228, 228, QString(20, u'щ'),
-         QString(235, u'щ'), true},
+         u' ' + QString(20, u'щ'), QString(228, u'щ') + u' ' + QString(7, u'щ'), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +249,7 @@ TEST_F(SendDialogExtrasTest, AChosenTemplateIsTypedInAtTheCursorWithinTheLimit) 
             editor().setTextCursor(cursor);
         };
         setUp();
-        type(editor(), c.saved);
+        type(editor(), c.keys);
         const QString typed = editor().toPlainText();
         const QString typedCount = panel(0);
         const int typedCursor = editor().textCursor().position();
@@ -247,7 +258,7 @@ TEST_F(SendDialogExtrasTest, AChosenTemplateIsTypedInAtTheCursorWithinTheLimit) 
         choose({QStringLiteral("Образец")});
         EXPECT_EQ(editor().toPlainText(), typed);
         EXPECT_EQ(typed, c.expected);
-        EXPECT_EQ(typed.size() < c.before.size() - (c.to - c.from) + c.saved.size(), c.cut);
+        EXPECT_EQ(typed.size() < c.before.size() - (c.to - c.from) + c.keys.size(), c.cut);
         EXPECT_EQ(panel(0), typedCount);  // the counts follow the text
         EXPECT_EQ(editor().textCursor().position(), typedCursor);
 
@@ -327,13 +338,18 @@ TEST_F(SendDialogExtrasTest, SavingAsATemplateAsksANameAndAsksBeforeReplacingOne
         }
     }
 
-    // An empty name is no name.
+    // An empty name is no name: the user is told, and asked again for one.
     boxes_.boxes.clear();
-    prompts_.answers = {QStringLiteral("   ")};
+    prompts_.requests.clear();
+    prompts_.answers = {QStringLiteral("   "), QStringLiteral("Второй")};
     choose({QStringLiteral("Сохранить как шаблон...")});
-    EXPECT_EQ(savedTemplates().size(), 1u);
     ASSERT_EQ(boxes_.boxes.size(), 1);
     EXPECT_EQ(boxes_.boxes[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(boxes_.boxes[0].text, QStringLiteral("У шаблона должно быть имя."));
+    ASSERT_EQ(prompts_.requests.size(), 2) << "the name was not asked again";
+    EXPECT_EQ(prompts_.requests[1].text, QStringLiteral("   "));
+    EXPECT_EQ(savedTemplates().size(), 2u);
+    EXPECT_EQ(savedTemplates()[QStringLiteral("Второй")], QStringLiteral("Новый текст"));
 }
 
 TEST_F(SendDialogExtrasTest, TemplatesAreRenamedAndDeletedFromTheManageMenu) {
@@ -421,6 +437,87 @@ TEST(TextPrompt, IsAnInputDialogWithItsLabelForItsField) {
         EXPECT_TRUE(seen);
         EXPECT_EQ(answer,
                   accept ? std::optional<QString>(QStringLiteral("Новое имя ша")) : std::nullopt);
+    }
+}
+
+// A text the question's check refuses is explained, and the question stays open with it.
+TEST(TextPrompt, StaysOpenWhileItsCheckRefusesTheText) {
+    test::BoxRecorder boxes;
+    const auto check = [](const QString& text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("Нужно имя.") : QString();
+    };
+    std::optional<QString> answer;
+    const bool seen = test::inModal<QInputDialog>(
+        [&] {
+            answer =
+                askText({nullptr, QStringLiteral("Имя"), QStringLiteral("Имя:"), {}, 0, check});
+        },
+        [&](QInputDialog& dialog) {
+            dialog.findChild<QLineEdit*>()->setText(QStringLiteral("  "));
+            dialog.accept();
+            EXPECT_TRUE(dialog.isVisible()) << "closed on a refused text";
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Нужно имя."));
+            EXPECT_EQ(boxes.boxes[0].icon, BoxIcon::Warning);
+            dialog.findChild<QLineEdit*>()->setText(QStringLiteral("Акция"));
+            dialog.accept();
+        });
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("Акция")));
+}
+
+// The count while typing is what the send will cost: each recipient's own filled text for a
+// personal one, the same figure the preview gives, and the balance forecast follows it.
+TEST_F(SendDialogExtrasTest, TheLiveCountOfAPersonalTextIsThePreviewsFigure) {
+    const int group = add(0, QStringLiteral("Постоянные клиенты"));
+    const char* names[] = {"Смирнова Анна", "Кузнецова Екатерина", "Ян", "Александрова Маргарита",
+                           "Воробьёва Ольга"};
+    for (int i = 0; i < 5; ++i)
+        add(group, QString::fromUtf8(names[i]), QStringLiteral("7916111220%1").arg(i));
+    knowBalance(500);
+    prepareFor(group);
+    struct Case {
+        QString typed;
+        bool translit;
+        int total;
+    };
+    const Case cases[] = {
+        // Three names push their texts past 69 characters.
+        {QStringLiteral("Здравствуйте, {имя}! Скидка 10% до пятницы. Ждём вас в салоне"), false, 8},
+        {QStringLiteral("Здравствуйте, {имя}! Скидка 10% до пятницы. Ждём вас в салоне"), true, 5},
+        {QString(70, u'ж'), false, 10},  // the designed rule: recipients × SMS
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        translit().setChecked(c.translit);
+        editor().clear();
+        type(editor(), c.typed);
+        EXPECT_EQ(panel(1), QStringLiteral("SMS: %1").arg(c.total));
+        EXPECT_EQ(panel(2), QStringLiteral("Останется: %1 SMS").arg(500 - c.total));
+        QString previewed;
+        test::inModal<SendPreviewDialog>([this] { previewButton().click(); },
+                                         [&](SendPreviewDialog& preview) {
+                                             previewed =
+                                                 control<QLabel>(preview, "PreviewSummary")->text();
+                                         });
+        EXPECT_TRUE(previewed.contains(QStringLiteral("всего SMS: %1.").arg(c.total)))
+            << previewed.toStdString();
+    }
+}
+
+TEST_F(SendDialogExtrasTest, ThePreviewOfAnEmptyTextSaysItIsEmpty) {
+    prepareFor(groupOfThree());
+    for (const QString& typed : {QString(), QStringLiteral("  \n ")}) {
+        editor().setPlainText(typed);
+        const bool seen = test::inModal<SendPreviewDialog>(
+            [this] { previewButton().click(); },
+            [](SendPreviewDialog& preview) {
+                EXPECT_TRUE(control<QLabel>(preview, "PreviewSummary")
+                                ->text()
+                                .startsWith(QStringLiteral("Текст сообщения пуст")));
+                EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("PreviewCounts0")), nullptr);
+            });
+        EXPECT_TRUE(seen);
     }
 }
 

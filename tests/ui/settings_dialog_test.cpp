@@ -145,29 +145,38 @@ TEST_F(SettingsDialogTest, WindowHasItsControlsTextsAndPlace) {
 
     EXPECT_EQ(form.objectName(), QStringLiteral("TForm4"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Настройки"));
-    EXPECT_EQ(form.minimumSize(), QSize(365, 310));
-    EXPECT_EQ(form.maximumSize(), QSize(365, 310));
+    // The designed size, wider only where the desktop's font needs room for a text (every text
+    // shows whole: window_texts_test.cpp); the controls grow or move by as much.
+    const int grown = form.width() - 365;
+    EXPECT_GE(grown, 0);
+    EXPECT_EQ(form.minimumSize(), QSize(365 + grown, 310));
+    EXPECT_EQ(form.maximumSize(), QSize(365 + grown, 310));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::Tool));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect outer = form.frameGeometry();
     EXPECT_EQ(outer.left(), screen.width() - outer.width());
     EXPECT_EQ(outer.top(), screen.height() - outer.height() - 100);
 
+    enum Growth { Stays, Grows, Moves };
     const struct {
         const char* name;
         QRect geometry;
+        Growth growth;
     } placed[] = {
-        {"PageControl1", {11, 15, 345, 251}}, {"GroupBox2", {8, 4, 321, 211}},
-        {"Edit4", {16, 36, 289, 21}},         {"GroupBox1", {8, 4, 321, 213}},
-        {"Image2", {16, 16, 32, 32}},         {"Label3", {56, 17, 233, 31}},
-        {"Edit1", {16, 71, 204, 21}},         {"Edit2", {16, 116, 204, 21}},
-        {"Button3", {15, 175, 292, 25}},      {"Button1", {192, 276, 75, 25}},
-        {"Button2", {280, 276, 75, 25}},
+        {"PageControl1", {11, 15, 345, 251}, Grows}, {"GroupBox2", {8, 4, 321, 211}, Grows},
+        {"Edit4", {16, 36, 289, 21}, Grows},         {"GroupBox1", {8, 4, 321, 213}, Grows},
+        {"Image2", {16, 16, 32, 32}, Stays},         {"Label3", {56, 17, 233, 31}, Grows},
+        {"Edit1", {16, 71, 204, 21}, Grows},         {"Edit2", {16, 116, 204, 21}, Grows},
+        {"Button3", {15, 175, 292, 25}, Grows},      {"Button1", {192, 276, 75, 25}, Moves},
+        {"Button2", {280, 276, 75, 25}, Moves},
     };
     for (const auto& c : placed) {
         auto* widget = form.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        const QRect expected = c.growth == Grows   ? c.geometry.adjusted(0, 0, grown, 0)
+                               : c.growth == Moves ? c.geometry.translated(grown, 0)
+                                                   : c.geometry;
+        EXPECT_EQ(widget->geometry(), expected) << c.name;
     }
     const struct {
         const char* name;

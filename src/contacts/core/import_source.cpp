@@ -67,6 +67,27 @@ bool looksBinary(const QString& text) {
     return odd * 100 > length;  // more than one in a hundred
 }
 
+// A file read in an encoding the user chose that does not fit it (a Windows-1251 file read as
+// UTF-8) is full of what no encoding of it shows; read in the encoding its bytes suggest, it
+// is text. Said so, rather than that the file is no text at all.
+QString encodingMismatch(QByteArrayView bytes, const QString& text, const ImportChoices& choices,
+                         TextEncoding encoding) {
+    const auto unreadable = [](const QString& read) {
+        return looksBinary(read) || read.contains(QChar::ReplacementCharacter);
+    };
+    // `text` may be the head of a large table's text: for UTF-8 the bytes tell the rest.
+    const bool misread =
+        unreadable(text) || (encoding == TextEncoding::Utf8 && !isValidUtf8(bytes));
+    if (!choices.encoding || !misread) return {};
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), kSniffLength));
+    const TextEncoding own = detectEncoding(bytes);
+    if (own == encoding || unreadable(decodeText(head, own))) return {};
+    return QStringLiteral(
+               "Буквы файла не подходят к кодировке %1: так он читается с ошибками. Выберите "
+               "другую кодировку, например %2.")
+        .arg(encodingName(encoding), encodingName(own));
+}
+
 // Why `size` bytes are too many to import, or nothing.
 QString importSizeProblem(qint64 size) {
     if (size <= kImportFileLimit) return {};
@@ -173,13 +194,16 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
                        looksLikeVCard(bytes);
     if (vcard) {
         source.format = ImportFormat::VCard;
-        if (looksBinary(
-                decodeText(bytes.first(std::min(bytes.size(), kSniffLength)), source.encoding))) {
+        const QString head =
+            decodeText(bytes.first(std::min(bytes.size(), kSniffLength)), source.encoding);
+        source.problem = encodingMismatch(bytes, head, choices, source.encoding);
+        source.wrongEncoding = !source.problem.isEmpty();
+        if (!source.wrongEncoding && looksBinary(head)) {
             source.problem = notText();
             return source;
         }
         source.records = readVCards(bytes, source.encoding);
-        if (source.records.empty())
+        if (source.records.empty() && !source.wrongEncoding)
             source.problem = QStringLiteral("В файле нет ни одной карточки vCard.");
         return source;
     }
@@ -192,7 +216,9 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
         headEnd = bytes.size();
         head = decodeText(bytes, source.encoding);
     }
-    if (looksBinary(head)) {
+    source.problem = encodingMismatch(bytes, head, choices, source.encoding);
+    source.wrongEncoding = !source.problem.isEmpty();
+    if (!source.wrongEncoding && looksBinary(head)) {
         source.problem = notText();
         return source;
     }
@@ -209,7 +235,7 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
     const qsizetype units = utf16 ? bytes.size() / 2 : bytes.size();
     source.records.reserve(std::size_t(std::min(bytes.count('\n') + 1, units / kShortestLine + 1)));
     readTableRecords(bytes, std::move(head), headEnd, separator, source);
-    if (source.table.rows.empty())
+    if (source.table.rows.empty() && !source.wrongEncoding)
         source.problem = QStringLiteral("Файл пуст: в нём нет ни одного контакта.");
     return source;
 }

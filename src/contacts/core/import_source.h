@@ -34,6 +34,9 @@ struct ImportChoices {
 // A file read for import: its people, and what the preview lets the user change.
 struct ImportSource {
     QString problem;  // why the file cannot be imported at all; empty when it can
+    // The encoding the user chose does not fit the file's letters (the problem says so); the
+    // file is read in it all the same, so that its columns can still be seen and picked.
+    bool wrongEncoding = false;
     ImportFormat format = ImportFormat::Table;
     TextEncoding encoding = TextEncoding::Utf8;
     Table table;           // tables only: the first rows, for the column pickers

@@ -297,6 +297,17 @@ bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord&
     return true;
 }
 
+int phoneColumnOf(const TableRow& row, const TableColumns& columns, const QString& digits) {
+    for (int c : columns.phoneColumns) {
+        if (c < 0 || c >= row.cells.size()) continue;
+        QStringList values;
+        appendValues(row.cells[c], values);
+        for (const QString& value : values)
+            if (normalisePhone(value).digits == digits) return c;
+    }
+    return -1;
+}
+
 std::vector<ImportRecord> tableRecords(const Table& table, const TableColumns& columns) {
     std::vector<ImportRecord> records;
     records.reserve(table.rows.size());

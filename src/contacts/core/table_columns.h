@@ -45,6 +45,10 @@ TableColumns guessColumns(const Table& table, std::optional<bool> header = std::
 // untouched, for a row with no text in any cell.
 bool tableRecord(const TableRow& row, const TableColumns& columns, ImportRecord& record);
 
+// The phone column whose cell in `row` holds the number `digits` (the book's digits), or -1:
+// which of several phone columns a person's number came from.
+int phoneColumnOf(const TableRow& row, const TableColumns& columns, const QString& digits);
+
 // The table's people by those columns, one record per row after the header. Rows with no
 // text in any cell are left out.
 std::vector<ImportRecord> tableRecords(const Table& table, const TableColumns& columns);

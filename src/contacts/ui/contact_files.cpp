@@ -38,6 +38,22 @@ void showImportedGroup(ContactBook& book, const PlannedRow& first) {
         }
 }
 
+// What the import did, told once it is over: the tree behind shows the group.
+QString importSummary(const ImportPlan& plan, int written) {
+    QStringList groups;
+    for (const PlannedRow& row : plan.rows)
+        if (row.verdict == RowVerdict::New && !groups.contains(row.group)) groups << row.group;
+    for (QString& group : groups) group = u'«' + group + u'»';
+    QString text =
+        QStringLiteral("Добавлено контактов: %1 — в %2 %3.")
+            .arg(written)
+            .arg(groups.size() == 1 ? QStringLiteral("группу") : QStringLiteral("группы"),
+                 groups.join(QStringLiteral(", ")));
+    return text + QStringLiteral("\nПовторов не добавлено: %1. Пропущено: %2.")
+                      .arg(plan.duplicateCount)
+                      .arg(plan.skippedCount);
+}
+
 }  // namespace
 
 void chooseAndImportContacts(QWidget* parent, ContactBook& book) {
@@ -49,19 +65,23 @@ void chooseAndImportContacts(QWidget* parent, ContactBook& book) {
                         "Таблицы (*.csv *.txt *.tsv);;Книги Excel и LibreOffice (*.xlsx *.ods);;"
                         "Карточки vCard (*.vcf);;Все файлы (*)"),
          {}});
-    if (!path.isEmpty()) importContactsFromFile(parent, book, path);
+    if (path.isEmpty()) return;
+    // The group selected in the tree takes the contacts, unless the user picks another.
+    const std::optional<ContactRow> current = book.current();
+    importContactsFromFile(parent, book, path, current && current->kod == 0 ? current->id : 0);
 }
 
-void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path) {
+void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path, int groupId) {
     QByteArray bytes;
     const bool read = guarded(parent, [&] { bytes = readImportFile(path, book.path()); });
     if (!read) return;
-    ContactImportDialog dialog(book, path, std::move(bytes), parent);
+    ContactImportDialog dialog(book, path, std::move(bytes), groupId, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.written() == 0) return;
     const PlannedRow first = *dialog.firstWritten();
     reopenAfterInsert(parent, book,
                       QStringLiteral("Контакты добавлены в книгу (%1)").arg(dialog.written()));
     showImportedGroup(book, first);
+    showInformation(parent, importSummary(dialog.plan(), dialog.written()));
 }
 
 bool saveExport(QWidget* parent, const ContactBook& book, const QString& path,

@@ -11,8 +11,10 @@ class ContactBook;
 // "Импорт контактов...": asks for a file, then shows what it would add.
 void chooseAndImportContacts(QWidget* parent, ContactBook& book);
 // Shows what the file at `path` would add (a file dropped on the tree comes here) and writes
-// what the user confirms; the tree then shows the group the contacts went to.
-void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path);
+// what the user confirms; the tree then shows the group the contacts went to, and a summary
+// tells what was added. `groupId`, when not 0, is the group offered to take them.
+void importContactsFromFile(QWidget* parent, ContactBook& book, const QString& path,
+                            int groupId = 0);
 
 // "Экспорт контактов...": the selected group or the whole book, as CSV or vCard.
 void exportContacts(QWidget* parent, ContactBook& book);

@@ -7,11 +7,15 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_export.h"
+#include "contacts/core/history_time.h"
 #include "contacts/ui/contact_files.h"
 #include "widgets/edge_placement.h"
 #include "widgets/file_chooser.h"
@@ -26,6 +30,16 @@ constexpr int kGap = 5;
 constexpr int kBottomGap = 30;
 // "Дата", "Время", "Телефон", "SMS".
 constexpr int kColumnWidths[] = {60, 46, 123, 250};
+
+// What column `column` of `grid` needs to show its title, the rows read and `sample` whole.
+int wholeWidth(const QTableView& grid, int column, const QString& sample) {
+    // As the delegate pads a cell: the focus frame's margin and a pixel on either side.
+    const int padding =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    return std::max({grid.horizontalHeader()->sectionSizeHint(column),
+                     static_cast<const QAbstractItemView&>(grid).sizeHintForColumn(column),
+                     grid.fontMetrics().horizontalAdvance(sample) + padding + 1});
+}
 
 // The grid's rows `rows` as the grid shows them.
 std::vector<ExportedMessage> messagesAt(const QAbstractItemModel& model, const QList<int>& rows) {
@@ -129,6 +143,16 @@ void TForm9::FormShow() {
                          kBottomGap);
     for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
         DBGrid1->setColumnWidth(c, kColumnWidths[c]);
+    // A date or a time is never cut: where the desktop's face is wider than the designed one,
+    // their columns grow to hold them whole.
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(DBGrid1->itemDelegate());
+    const QDate date(2026, 12, 28);
+    const QString samples[] = {delegate ? delegate->displayText(date, DBGrid1->locale())
+                                        : DBGrid1->locale().toString(date, QLocale::ShortFormat),
+                               historyTime(QTime(23, 59, 59), QLocale::system())};
+    for (int c = 0; c < int(std::size(samples)); ++c)
+        DBGrid1->setColumnWidth(
+            c, std::max(DBGrid1->columnWidth(c), wholeWidth(*DBGrid1, c, samples[c])));
 }
 
 }  // namespace pelikon

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include "contacts/core/contact_book.h"
 #include "contacts/core/contact_snapshot.h"
 #include "widgets/icons.h"
+#include "widgets/labelled_field.h"
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 
@@ -27,6 +29,9 @@ namespace {
 // every skipped row near the top and a good many below can be read without a long table.
 constexpr int kPreviewRows = 200;
 constexpr int kPreviewSkipped = 300;
+// The preview's columns; the last, which phone column gave the number, only where several may.
+constexpr int kPreviewColumns = 6;
+constexpr int kSourceColumn = 5;
 // A table of thousands of columns is not a contact list; the pickers offer the first ones.
 constexpr int kPickerColumns = 200;
 // Longer than a moment: a progress bar with "Отмена" appears for a write that takes this long.
@@ -45,6 +50,7 @@ QString verdictText(const PlannedRow& row) {
 }
 
 QString columnTitle(const Table& table, const TableColumns& columns, int column) {
+    if (column < 0) return QStringLiteral("—");
     const QString number = QStringLiteral("Столбец %1").arg(column + 1);
     if (table.rows.empty()) return number;
     const QStringList& first = table.rows.front().cells;
@@ -56,7 +62,7 @@ QString columnTitle(const Table& table, const TableColumns& columns, int column)
 }  // namespace
 
 ContactImportDialog::ContactImportDialog(ContactBook& book, const QString& fileName,
-                                         QByteArray bytes, QWidget* parent)
+                                         QByteArray bytes, int groupId, QWidget* parent)
     : QDialog(parent), book_(book), fileName_(fileName), bytes_(std::move(bytes)) {
     setObjectName(QStringLiteral("ContactImportDialog"));
     setWindowTitle(QStringLiteral("Импорт контактов"));
@@ -64,6 +70,13 @@ ContactImportDialog::ContactImportDialog(ContactBook& book, const QString& fileN
     setFont(windowFont());
     resize(640, 520);
     buildLayout();
+    // The group selected in the tree takes the contacts; without one, a new group named after
+    // the file, unless the user picks one of the book's.
+    const int selected = groupId != 0 ? group_->findData(groupId) : -1;
+    if (selected >= 0)
+        group_->setCurrentIndex(selected);
+    else
+        group_->setEditText(QFileInfo(fileName_).completeBaseName().left(kContactNameLength));
     reread();
 }
 
@@ -77,27 +90,23 @@ void ContactImportDialog::buildLayout() {
     sheet_ = new QComboBox(this);
     sheet_->setObjectName(QStringLiteral("sheet"));
     sheet_->setAccessibleName(QStringLiteral("Лист книги"));
-    auto* sheetLabel = namedLabel("sheetLabel", QStringLiteral("&Лист:"), this);
-    sheetLabel->setBuddy(sheet_);
-    form->addRow(sheetLabel, sheet_);
+    addLabelledRow(*form, "sheetLabel", QStringLiteral("&Лист:"), sheet_);
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("encoding"));
     for (const TextEncoding encoding : importEncodings())
         encoding_->addItem(encodingName(encoding), int(encoding));
-    form->addRow(namedLabel("encodingLabel", QStringLiteral("&Кодировка:"), this), encoding_);
+    addLabelledRow(*form, "encodingLabel", QStringLiteral("&Кодировка:"), encoding_);
 
     headerRow_ = new QCheckBox(QStringLiteral("Первая строка — &заголовки столбцов"), this);
     headerRow_->setObjectName(QStringLiteral("headerRow"));
     form->addRow(headerRow_);
     phoneColumn_ = new QComboBox(this);
     phoneColumn_->setObjectName(QStringLiteral("phoneColumn"));
-    form->addRow(namedLabel("phoneColumnLabel", QStringLiteral("&Телефон из столбца:"), this),
-                 phoneColumn_);
+    addLabelledRow(*form, "phoneColumnLabel", QStringLiteral("&Телефон из столбца:"), phoneColumn_);
     nameColumns_ = new QListWidget(this);
     nameColumns_->setObjectName(QStringLiteral("nameColumns"));
     nameColumns_->setMaximumHeight(90);
-    form->addRow(namedLabel("nameColumnsLabel", QStringLiteral("&Имя из столбцов:"), this),
-                 nameColumns_);
+    addLabelledRow(*form, "nameColumnsLabel", QStringLiteral("&Имя из столбцов:"), nameColumns_);
 
     group_ = new QComboBox(this);
     group_->setObjectName(QStringLiteral("group"));
@@ -106,9 +115,7 @@ void ContactImportDialog::buildLayout() {
     if (const auto snapshot = book_.snapshot())
         for (const ContactRow& row : snapshot->rows())
             if (row.kod == 0) group_->addItem(row.name, row.id);
-    // A new group named after the file, unless the user picks one of the book's.
-    group_->setEditText(QFileInfo(fileName_).completeBaseName().left(kContactNameLength));
-    form->addRow(namedLabel("groupLabel", QStringLiteral("В &группу:"), this), group_);
+    addLabelledRow(*form, "groupLabel", QStringLiteral("В &группу:"), group_);
     fileGroups_ =
         new QCheckBox(QStringLiteral("Раскладывать по группам, &указанным в файле"), this);
     fileGroups_->setObjectName(QStringLiteral("fileGroups"));
@@ -120,16 +127,17 @@ void ContactImportDialog::buildLayout() {
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
 
-    preview_ = new QTableWidget(0, 5, this);
+    preview_ = new QTableWidget(0, kPreviewColumns, this);
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setAccessibleName(QStringLiteral("Что будет добавлено"));
-    preview_->setHorizontalHeaderLabels({QStringLiteral("Строка"), QStringLiteral("Имя"),
-                                         QStringLiteral("Телефон"), QStringLiteral("Группа"),
-                                         QStringLiteral("Итог")});
+    preview_->setHorizontalHeaderLabels(
+        {QStringLiteral("Строка"), QStringLiteral("Имя"), QStringLiteral("Телефон"),
+         QStringLiteral("Группа"), QStringLiteral("Итог"), QStringLiteral("Номер из столбца")});
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview_->setSelectionBehavior(QAbstractItemView::SelectRows);
     preview_->verticalHeader()->hide();
     preview_->horizontalHeader()->setStretchLastSection(true);
+    preview_->setColumnHidden(kSourceColumn, true);
     layout->addWidget(preview_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -145,6 +153,7 @@ void ContactImportDialog::buildLayout() {
         if (updating_) return;
         choices_.sheet = sheet_->currentText();
         choices_.columns.reset();
+        phonePicked_ = false;
         reread();
     });
     // Another encoding may read other columns: they are worked out afresh.
@@ -152,6 +161,7 @@ void ContactImportDialog::buildLayout() {
         if (updating_) return;
         choices_.encoding = TextEncoding(encoding_->currentData().toInt());
         choices_.columns.reset();
+        phonePicked_ = false;
         reread();
     });
     const auto columnsChosen = [this] {
@@ -160,7 +170,11 @@ void ContactImportDialog::buildLayout() {
         reread();
     };
     connect(headerRow_, &QCheckBox::toggled, this, columnsChosen);
-    connect(phoneColumn_, &QComboBox::currentIndexChanged, this, columnsChosen);
+    connect(phoneColumn_, &QComboBox::currentIndexChanged, this, [this, columnsChosen] {
+        if (updating_) return;
+        phonePicked_ = true;
+        columnsChosen();
+    });
     connect(nameColumns_, &QListWidget::itemChanged, this, columnsChosen);
     connect(group_, &QComboBox::editTextChanged, this, [this] { replan(); });
     connect(fileGroups_, &QCheckBox::toggled, this, [this] { replan(); });
@@ -171,16 +185,17 @@ void ContactImportDialog::buildLayout() {
 TableColumns ContactImportDialog::chosenColumns() const {
     TableColumns columns = source_.columns;
     columns.header = headerRow_->isChecked();
-    const int phone = phoneColumn_->currentData().toInt();
-    const bool picked =
-        phone >= 0 && (columns.phoneColumns.empty() || columns.phoneColumns.front() != phone);
-    // The chosen column first; the file's other phone columns stay as fallbacks.
-    std::erase(columns.phoneColumns, phone);
-    if (phone >= 0) columns.phoneColumns.insert(columns.phoneColumns.begin(), phone);
-    if (picked) {
-        // A column the user picked comes before what the file marks as mobile, row by row.
-        std::erase(columns.mobileColumns, phone);
-        columns.mobileColumns.insert(columns.mobileColumns.begin(), phone);
+    if (phonePicked_) {
+        // The column the user picked is the number, alone: no other column fills in for an
+        // empty cell of it. "—" is no phone column at all.
+        const int phone = phoneColumn_->currentData().toInt();
+        columns.phoneColumns.clear();
+        columns.mobileColumns.clear();
+        columns.phoneTypeColumns.clear();
+        if (phone >= 0) {
+            columns.phoneColumns.push_back(phone);
+            columns.mobileColumns.push_back(phone);
+        }
     }
     columns.nameColumns.clear();
     for (int i = 0; i < nameColumns_->count(); ++i)
@@ -208,7 +223,9 @@ void ContactImportDialog::showColumns() {
     for (const auto& [name, shown] : {std::pair{"sheetLabel", source_.sheets.size() > 1},
                                       std::pair{"encodingLabel", !workbook}})
         if (auto* label = findChild<QLabel*>(QString::fromLatin1(name))) label->setVisible(shown);
-    const bool table = source_.format == ImportFormat::Table && source_.problem.isEmpty();
+    // A wrong encoding keeps the columns in view: the user sees what it does to them.
+    const bool table = source_.format == ImportFormat::Table &&
+                       (source_.problem.isEmpty() || source_.wrongEncoding);
     headerRow_->setVisible(table);
     phoneColumn_->setVisible(table);
     nameColumns_->setVisible(table);
@@ -253,30 +270,47 @@ ImportTarget ContactImportDialog::target() const {
 
 void ContactImportDialog::replan() {
     const auto snapshot = book_.snapshot();
-    plan_ = source_.problem.isEmpty()
+    plan_ = source_.problem.isEmpty() || source_.wrongEncoding
                 ? planImport(source_.records, target(),
                              snapshot ? snapshot->rows() : std::vector<ContactRow>{})
                 : ImportPlan{};
     showPlan();
 }
 
+QString ContactImportDialog::summaryText(bool noGroup, bool noPhone) const {
+    if (!source_.problem.isEmpty()) return source_.problem;
+    if (noPhone)
+        return QStringLiteral(
+            "Столбец с телефоном не выбран («—»): без номеров добавлять некого. Выберите его в "
+            "списке «Телефон из столбца».");
+    if (noGroup) return QStringLiteral("Укажите группу, в которую добавить контакты.");
+    QString text = QStringLiteral("Новых контактов: %1. Повторов: %2. Пропущено: %3.")
+                       .arg(plan_.newCount)
+                       .arg(plan_.duplicateCount)
+                       .arg(plan_.skippedCount);
+    if (!plan_.newGroups.isEmpty())
+        text +=
+            QStringLiteral(" Новые группы: %1.").arg(plan_.newGroups.join(QStringLiteral(", ")));
+    const std::vector<int>& phones = source_.columns.phoneColumns;
+    if (source_.format == ImportFormat::Table && phones.size() > 1) {
+        // The file's other phone columns fill in for an empty cell: the user is told which.
+        QStringList others;
+        for (std::size_t i = 1; i < phones.size(); ++i)
+            others << u'«' + columnTitle(source_.table, source_.columns, phones[i]) + u'»';
+        text += QStringLiteral(" Номер берётся из столбца «%1», а где он пуст — из %2.")
+                    .arg(columnTitle(source_.table, source_.columns, phones.front()),
+                         others.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
 void ContactImportDialog::showPlan() {
     const ImportTarget chosen = target();
     const bool noGroup = chosen.groupId == 0 && chosen.newGroup.isEmpty();
-    if (!source_.problem.isEmpty())
-        summary_->setText(source_.problem);
-    else if (noGroup)
-        summary_->setText(QStringLiteral("Укажите группу, в которую добавить контакты."));
-    else
-        summary_->setText(QStringLiteral("Новых контактов: %1. Повторов: %2. Пропущено: %3.")
-                              .arg(plan_.newCount)
-                              .arg(plan_.duplicateCount)
-                              .arg(plan_.skippedCount) +
-                          (plan_.newGroups.isEmpty()
-                               ? QString()
-                               : QStringLiteral(" Новые группы: %1.")
-                                     .arg(plan_.newGroups.join(QStringLiteral(", ")))));
-    showAsWarning(*summary_, !source_.problem.isEmpty() || noGroup);
+    const bool table = source_.format == ImportFormat::Table;
+    const bool noPhone = table && source_.problem.isEmpty() && source_.columns.phoneColumns.empty();
+    summary_->setText(summaryText(noGroup, noPhone));
+    showAsWarning(*summary_, !source_.problem.isEmpty() || noGroup || noPhone);
     importButton_->setEnabled(source_.problem.isEmpty() && !noGroup && plan_.newCount > 0);
 
     std::vector<const PlannedRow*> shown;
@@ -290,13 +324,26 @@ void ContactImportDialog::showPlan() {
             ++skippedBelow;
         }
     }
+    // Where a number may come from several columns, each row tells which one it came from.
+    const bool sources = table && source_.columns.phoneColumns.size() > 1;
+    QHash<int, const TableRow*> rowsByLine;
+    if (sources)
+        for (const TableRow& row : source_.table.rows) rowsByLine.insert(row.line, &row);
     preview_->setUpdatesEnabled(false);
+    preview_->setColumnHidden(kSourceColumn, !sources);
     preview_->setRowCount(int(shown.size()));
     for (int r = 0; r < int(shown.size()); ++r) {
         const PlannedRow& row = *shown[std::size_t(r)];
-        const QString cells[] = {QString::number(row.line), row.name, displayedPhone(row.tel()),
-                                 row.group, verdictText(row)};
-        for (int c = 0; c < 5; ++c) preview_->setItem(r, c, new QTableWidgetItem(cells[c]));
+        QString source;
+        const QString tel = row.tel();
+        if (const TableRow* read = sources && !tel.isEmpty() ? rowsByLine.value(row.line) : nullptr)
+            source = columnTitle(source_.table, source_.columns,
+                                 phoneColumnOf(*read, source_.columns, tel));
+        const QString cells[kPreviewColumns] = {QString::number(row.line), row.name,
+                                                displayedPhone(tel),       row.group,
+                                                verdictText(row),          source};
+        for (int c = 0; c < kPreviewColumns; ++c)
+            preview_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     preview_->resizeColumnsToContents();
     preview_->setUpdatesEnabled(true);

@@ -25,14 +25,18 @@ class ContactBook;
 class ContactImportDialog : public QDialog {
     Q_OBJECT
   public:
+    // `groupId`, when not 0, is the group offered to take the contacts (the one selected in
+    // the tree); otherwise a new group named after the file is offered.
     ContactImportDialog(ContactBook& book, const QString& fileName, QByteArray bytes,
-                        QWidget* parent = nullptr);
+                        int groupId = 0, QWidget* parent = nullptr);
 
     // The contacts the last import wrote (0 before, and after a cancel).
     int written() const { return written_; }
     // Where the first new contact went, to show it in the tree: a group's id or, for a group
     // the import created, 0 and its name.
     const PlannedRow* firstWritten() const;
+    // What the last import was planned as: its counts, for the summary after it.
+    const ImportPlan& plan() const { return plan_; }
 
   private:
     void buildLayout();
@@ -40,6 +44,7 @@ class ContactImportDialog : public QDialog {
     void replan();  // the verdicts again, for the chosen group
     void showColumns();
     void showPlan();
+    QString summaryText(bool noGroup, bool noPhone) const;
     ImportTarget target() const;
     TableColumns chosenColumns() const;
     void importRows();
@@ -52,6 +57,7 @@ class ContactImportDialog : public QDialog {
     ImportPlan plan_;
     int written_ = 0;
     bool updating_ = false;
+    bool phonePicked_ = false;  // the user chose the phone column: no other fills in for it
 
     QLabel* fileLabel_ = nullptr;
     QComboBox* sheet_ = nullptr;  // workbooks of more than one sheet only

@@ -28,4 +28,17 @@ QString JoinLines(const QStringList& lines) {
     return text;
 }
 
+QString SeparatedInsertion(const QString& before, const QString& inserted, const QString& after) {
+    if (inserted.isEmpty()) return inserted;
+    const QString separator =
+        SplitLines(inserted).size() > 1 ? QStringLiteral("\n") : QStringLiteral(" ");
+    QString result = inserted;
+    if (!before.isEmpty() && !before.back().isSpace() && !inserted.front().isSpace())
+        result.prepend(separator);
+    // Punctuation after it stays where it is ("Привет, {вставка}!").
+    if (!after.isEmpty() && after.front().isLetterOrNumber() && !inserted.back().isSpace())
+        result.append(separator);
+    return result;
+}
+
 }  // namespace pelikon

@@ -15,4 +15,10 @@ QStringList SplitLines(const QString& text);
 // vanish, and an empty line in the middle or at the end leaves its space.
 QString JoinLines(const QStringList& lines);
 
+// `inserted` as it goes between `before` and `after` in the text being written, so that it is
+// not glued to the words around it: a space (a line break for a text of several lines) is put
+// where it would touch the text before it or a word after it. Nothing is added at the text's
+// start or end, beside a blank, or before the punctuation that follows.
+QString SeparatedInsertion(const QString& before, const QString& inserted, const QString& after);
+
 }  // namespace pelikon

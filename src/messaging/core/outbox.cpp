@@ -207,12 +207,12 @@ bool Outbox::release(int id, const QDateTime& now) {
     bool released = false;
     inTransaction(db, [&] {
         // The user has decided: the message goes now, and a request whose outcome was unknown
-        // goes again.
+        // goes again. One still waiting for its time goes now too.
         released = changedRows(db,
                                QStringLiteral("UPDATE outbox SET due = ?, due_utc = ?,"
                                               " state = 'waiting', reason = '', retries = 0,"
-                                              " retry_utc = NULL WHERE id = ?"
-                                              " AND state IN ('unknown', 'refused', 'overdue')"),
+                                              " retry_utc = NULL WHERE id = ? AND state IN"
+                                              " ('waiting', 'unknown', 'refused', 'overdue')"),
                                {outboxDueText(now), now.toMSecsSinceEpoch(), id}) == 1;
         if (released)
             run(db,

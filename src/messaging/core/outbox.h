@@ -95,8 +95,8 @@ class Outbox {
     // New time, text and requests for a message none of whose requests was sent or is on its
     // way; it waits again. False when that is no longer so.
     bool replace(const OutboxEntry& entry);
-    // Sends a message that waits for the user at `now`: an unknown request is sent again, a sent
-    // one never. False when it is being sent or gone.
+    // Sends a message that waits for the user, or for its time, at `now`: an unknown request is
+    // sent again, a sent one never. False when it is being sent or gone.
     bool release(int id, const QDateTime& now);
     void markOverdue(int id);
     // A waiting message goes at `due` instead, `reason` telling the user why (quiet hours).

@@ -1,9 +1,14 @@
 #include "messaging/core/personal_message.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 #include "contacts/core/phone_number.h"
+#include "messaging/core/message_lines.h"
+#include "messaging/core/message_metrics.h"
 #include "messaging/core/messaging_log.h"
+#include "messaging/core/translit.h"
 
 namespace pelikon {
 namespace {
@@ -58,6 +63,13 @@ std::vector<Recipient> peopleOf(const Recipients& recipients) {
     for (const QString& number : recipients.numbers.split(u',', Qt::SkipEmptyParts))
         people.push_back({number, {}});
     return people;
+}
+
+// Whether some name placeholder of the text has no fallback: a recipient without a name
+// cannot be greeted then.
+bool needsName(const std::vector<Placeholder>& placeholders) {
+    return std::any_of(placeholders.begin(), placeholders.end(),
+                       [](const Placeholder& p) { return p.name && !p.fallback; });
 }
 
 }  // namespace
@@ -116,16 +128,14 @@ PersonalPlan planPersonalSend(const SendOrder& order) {
         plan.problem = check.problem;
         return plan;
     }
-    bool needsName = false;
-    for (const Placeholder& placeholder : placeholdersOf(order.typed))
-        needsName = needsName || (placeholder.name && !placeholder.fallback);
+    const bool nameNeeded = needsName(placeholdersOf(order.typed));
 
     const std::vector<Recipient> people = peopleOf(order.recipients);
     plan.parts.reserve(people.size());
     int nameless = 0;
     for (const Recipient& person : people) {
         const QString name = personalName(person);
-        if (name.isEmpty() && needsName) ++nameless;
+        if (name.isEmpty() && nameNeeded) ++nameless;
         if (nameless > 0) continue;  // the plan is refused; only the count matters now
 
         Recipients one;
@@ -149,6 +159,38 @@ PersonalPlan planPersonalSend(const SendOrder& order) {
                            .arg(qsizetype(people.size()));
     }
     return plan;
+}
+
+qint64 smsTotalOf(const Recipients& recipients, const QString& typed, bool translit) {
+    const qint64 designed = MessageMetrics(SplitLines(typed), translit, recipients.count).smsTotal;
+    const PersonalTextCheck check = checkPersonalText(typed);
+    if (!check.personal || !check.problem.isEmpty()) return designed;
+    const bool nameNeeded = needsName(placeholdersOf(typed));
+    const auto countFor = [&](const QString& name) {
+        return MessageMetrics(SplitLines(fillPersonalText(typed, name)), translit, 1).smsTotal;
+    };
+    // Counted at every keystroke over a whole group. A name on one line changes the text only
+    // by its length as sent (each letter is transliterated on its own, and the lines stay as
+    // they are): names as long share one count. Any other name is counted as it is.
+    QHash<qsizetype, qint64> byLength;
+    QHash<QString, qint64> byName;
+    qint64 total = 0;
+    for (const Recipient& person : peopleOf(recipients)) {
+        const QString name = personalName(person);
+        // The plan is refused: the text is counted as it stands until the user mends it.
+        if (name.isEmpty() && nameNeeded) return designed;
+        if (!name.isEmpty() && SplitLines(name).size() == 1) {
+            const qsizetype length = translit ? TranslitLength(name) : name.size();
+            auto known = byLength.constFind(length);
+            if (known == byLength.constEnd()) known = byLength.insert(length, countFor(name));
+            total += *known;
+        } else {
+            auto known = byName.constFind(name);
+            if (known == byName.constEnd()) known = byName.insert(name, countFor(name));
+            total += *known;
+        }
+    }
+    return total;
 }
 
 EachSendResult sendEach(GatewayClient& client, const QString& base,

@@ -49,6 +49,13 @@ struct PersonalPlan {
 };
 PersonalPlan planPersonalSend(const SendOrder& order);
 
+// What a send of `typed` to `recipients` costs in SMS, as the send dialog counts it while the
+// user types and as the preview tells it. A text naming its recipient is filled for each of
+// them and each copy is counted on its own length (the plan's count, without making the plan);
+// any other text, and a personal one that cannot go as it stands, is counted by the one rule:
+// recipients × the SMS of the text.
+qint64 smsTotalOf(const Recipients& recipients, const QString& typed, bool translit);
+
 // Sends `parts` one after another through submitSend. Before each request `beforeSend(i)` runs
 // (an exception from it stops the run before that request leaves); after an accepted one
 // `queued(i)` records it (an exception from it stops the run too, that part already sent).

@@ -44,12 +44,18 @@ SendPreview previewSend(const Recipients& recipients, const QString& typed, bool
     SendPreview preview;
     preview.repeats = recipients.repeats;
     preview.stopped = recipients.stopped;
+    if (typed.trimmed().isEmpty()) {
+        preview.emptyText = true;
+        preview.recipients = recipients.count;
+        preview.smsTotal = smsTotalOf(recipients, typed, translit);
+        return preview;
+    }
     const PersonalTextCheck check = checkPersonalText(typed);
     if (!check.personal && check.problem.isEmpty()) {
         const SendPlan plan = planSend(order);
         preview.items.push_back(itemOf(recipients.caption, plan.text, translit));
         preview.recipients = recipients.count;
-        preview.smsTotal = plan.smsTotal;
+        preview.smsTotal = smsTotalOf(recipients, typed, translit);
         return preview;
     }
 
@@ -61,7 +67,7 @@ SendPreview previewSend(const Recipients& recipients, const QString& typed, bool
         return preview;
     }
     preview.recipients = int(plan.parts.size());
-    preview.smsTotal = plan.smsTotal;
+    preview.smsTotal = smsTotalOf(recipients, typed, translit);
     const std::size_t shown = std::min(plan.parts.size(), std::size_t(kPreviewPeople));
     for (std::size_t i = 0; i < shown; ++i)
         preview.items.push_back(

@@ -28,10 +28,11 @@ struct SendPreview {
     // recipients' own texts, in recipient order.
     std::vector<PreviewItem> items;
     int recipients = 0;
-    int repeats = 0;      // numbers written more than once, sent once each
-    int stopped = 0;      // numbers left out as on the stop list
-    qint64 smsTotal = 0;  // what the whole send costs
-    QString problem;      // why a personal text cannot be sent; no items then
+    int repeats = 0;         // numbers written more than once, sent once each
+    int stopped = 0;         // numbers left out as on the stop list
+    qint64 smsTotal = 0;     // what the whole send costs
+    QString problem;         // why a personal text cannot be sent; no items then
+    bool emptyText = false;  // nothing but blanks written yet: no items, nothing to show
 };
 
 inline constexpr int kPreviewPeople = 5;

@@ -1,5 +1,6 @@
 #include "messaging/core/translit.h"
 
+#include <QHash>
 #include <iterator>
 
 #include "messaging/core/text_replace.h"
@@ -43,6 +44,18 @@ QString ToTranslit(const QString& text) {
     for (const Row& row : kTable)
         result = ReplaceAll(result, QString(QChar(row.letter)), QString::fromUtf16(row.latin));
     return result;
+}
+
+qsizetype TranslitLength(const QString& text) {
+    // Each table letter's Latin length, by code point, made once from the table itself.
+    static const QHash<char16_t, qsizetype> lengths = [] {
+        QHash<char16_t, qsizetype> made;
+        for (const Row& row : kTable) made.insert(row.letter, QStringView(row.latin).size());
+        return made;
+    }();
+    qsizetype length = 0;
+    for (const QChar c : text) length += lengths.value(c.unicode(), 1);
+    return length;
 }
 
 }  // namespace pelikon

@@ -9,4 +9,8 @@ namespace pelikon {
 // Belarusian letters included, stays as it is.
 QString ToTranslit(const QString& text);
 
+// The length of ToTranslit(text), without writing it: each letter of the table counts as long as
+// its Latin text, every other character as one. For counts made over many texts at once.
+qsizetype TranslitLength(const QString& text);
+
 }  // namespace pelikon

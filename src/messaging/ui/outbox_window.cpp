@@ -32,6 +32,22 @@ bool editable(const OutboxEntry& entry) {
     return true;
 }
 
+// A message the user may send now: one that waits for its time, or for the user.
+bool sendable(const OutboxEntry& entry) {
+    return entry.state == OutboxState::Waiting || outboxWaitsForUser(entry.state);
+}
+
+// Why a button is grey, in its tool tip; nothing when it is not.
+QString whyNot(bool enabled, const std::optional<OutboxEntry>& entry, const QString& reason) {
+    if (enabled) return {};
+    if (!entry) return QStringLiteral("Выберите сообщение в списке.");
+    return reason;
+}
+
+QString onItsWayText() {
+    return QStringLiteral("Сообщение отправляется прямо сейчас.");
+}
+
 QString notEditableText() {
     return QStringLiteral(
         "Это сообщение уже отправлено частично или отправляется сейчас: "
@@ -163,9 +179,17 @@ void OutboxWindow::updateButtons() {
             // Reported by the refresh that read the list; the buttons stay off meanwhile.
         }
     }
-    EditButton->setEnabled(entry && editable(*entry));
-    SendNowButton->setEnabled(entry && outboxWaitsForUser(entry->state));
-    CancelButton->setEnabled(entry && entry->state != OutboxState::Sending);
+    const bool edit = entry && editable(*entry);
+    const bool sendNow = entry && sendable(*entry);
+    const bool cancel = entry && entry->state != OutboxState::Sending;
+    EditButton->setEnabled(edit);
+    SendNowButton->setEnabled(sendNow);
+    CancelButton->setEnabled(cancel);
+    // A grey button says why.
+    EditButton->setToolTip(whyNot(edit, entry, notEditableText()));
+    SendNowButton->setToolTip(whyNot(sendNow, entry, onItsWayText()));
+    CancelButton->setToolTip(
+        whyNot(cancel, entry, onItsWayText() + QStringLiteral(" Отменить его уже нельзя.")));
 }
 
 void OutboxWindow::editClick() {
@@ -186,8 +210,14 @@ void OutboxWindow::editClick() {
 
 void OutboxWindow::sendNowClick() {
     const std::optional<OutboxEntry> entry = selected();
-    if (!entry || !outboxWaitsForUser(entry->state)) return;
-    if (entry->state == OutboxState::Unknown) {
+    if (!entry || !sendable(*entry)) return;
+    if (entry->state == OutboxState::Waiting) {
+        // The user set its time: leaving before it is a change of mind worth a question.
+        if (!askYesNo(this, QStringLiteral("Отправить сообщение на %1 (%2) сейчас, не дожидаясь "
+                                           "этого времени?")
+                                .arg(sendTimeText(entry->due, clock_), entry->caption)))
+            return;
+    } else if (entry->state == OutboxState::Unknown) {
         const std::optional<int> balance = account_.balance();
         const QString check =
             balance ? QStringLiteral(

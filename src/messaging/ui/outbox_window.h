@@ -18,9 +18,9 @@ class ContactBook;
 class OutboxRunner;
 
 // "Запланированные сообщения": the messages put off and not yet sent, by time, with what became
-// of them. A message nothing of which has gone can be changed; one that waits for the user
-// (outcome unknown, refused, its time long past) can be sent now; any not on its way can be
-// cancelled. Shown without blocking; follows the runner as it sends.
+// of them. A message nothing of which has gone can be changed; one that waits for its time or
+// for the user (outcome unknown, refused, its time long past) can be sent now; any not on its
+// way can be cancelled; a grey button says why. Shown without blocking; follows the runner.
 class OutboxWindow : public QDialog {
     Q_OBJECT
   public:

@@ -15,6 +15,10 @@ namespace {
 
 QString summaryOf(const SendPreview& preview) {
     if (!preview.problem.isEmpty()) return QStringLiteral("Сообщение нельзя отправить:");
+    if (preview.emptyText)
+        return QStringLiteral(
+            "Текст сообщения пуст: напишите его, и здесь будет видно, что "
+            "получит каждый получатель.");
     QString summary = (preview.personal ? QStringLiteral("Каждый получатель получит свой текст.")
                                         : QStringLiteral("Все получатели получат один и тот же "
                                                          "текст.")) +

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
 
@@ -38,6 +39,7 @@
 #include "widgets/look.h"
 #include "widgets/message_box.h"
 #include "widgets/placement.h"
+#include "widgets/text_room.h"
 #include "widgets/window_placer.h"
 
 namespace pelikon {
@@ -166,9 +168,13 @@ void TForm5::buildHeader() {
     templates->setMenu(new TemplatesMenu(
         objects_.book, [this] { return RichEdit1->toPlainText(); },
         [this](const QString& text) {
-            // Through the editor, as typing it would: the limit holds and the counts follow.
+            // Through the editor, as typing it would: the limit holds and the counts follow;
+            // never glued to the word before or after the cursor.
             RichEdit1->setFocus();
-            RichEdit1->typeText(text);
+            const QString written = RichEdit1->toPlainText();
+            const QTextCursor cursor = RichEdit1->textCursor();
+            RichEdit1->typeText(SeparatedInsertion(written.left(cursor.selectionStart()), text,
+                                                   written.mid(cursor.selectionEnd())));
         },
         this, templates));
     connect(header, &SendHeader::previewRequested, this, &TForm5::showPreview);
@@ -217,13 +223,21 @@ void TForm5::prepare() {
 void TForm5::showRecipients(const Recipients& recipients) {
     recipients_ = recipients;
     Image2->setPixmap((recipients.group ? Image3 : Image4)->pixmap());
-    Label4->setText(recipients.caption);
+    showCaption(recipients.caption);
     smsCount->setText(QString::number(recipients.count));
     panels_[1]->setText(kSmsPrefix + QString::number(recipients.count));
     tel->setPlainText(recipients.numbers);
     // Text typed earlier goes; the switch, the sender and the progress panel stay.
     setMessageText(QString());
     panels_[0]->setText(QStringLiteral("Символов: 0"));
+}
+
+void TForm5::showCaption(const QString& caption) {
+    // Through the recipient field, left of the sender and the buttons: the dialog grows there
+    // until the caption fits.
+    constexpr int kAcross = 200;
+    showWhole(*Label4, caption, *this, kAcross, captionRoom_);
+    Label4->setAccessibleName(caption);
 }
 
 void TForm5::setMessageText(const QString& text) {
@@ -235,11 +249,13 @@ void TForm5::setMessageText(const QString& text) {
 }
 
 void TForm5::RichEdit1Change() {
-    const MessageMetricsResult metrics = MessageMetrics(SplitLines(RichEdit1->toPlainText()),
-                                                        CheckBox1->isChecked(), recipients_.count);
+    const QString typed = RichEdit1->toPlainText();
+    const MessageMetricsResult metrics =
+        MessageMetrics(SplitLines(typed), CheckBox1->isChecked(), recipients_.count);
     panels_[0]->setText(metrics.charactersPanel);
-    panels_[1]->setText(metrics.smsPanel);
-    smsTotal_ = metrics.smsTotal;
+    // A text naming its recipient costs what each filled copy takes, as the preview says.
+    smsTotal_ = smsTotalOf(recipients_, typed, CheckBox1->isChecked());
+    panels_[1]->setText(kSmsPrefix + QString::number(smsTotal_));
     RichEdit1->setMaxLength(metrics.maxLength);
     showForecast();
 }

@@ -46,6 +46,8 @@ class TForm5 : public QDialog {
     void buildHeader();
     void buildStatusBar();
     void showRecipients(const Recipients& recipients);
+    // The recipient caption in "Кому:", the dialog as wide as it needs.
+    void showCaption(const QString& caption);
     void FormShow();
     void FormClose();
     void Button1Click();
@@ -80,6 +82,7 @@ class TForm5 : public QDialog {
     QLabel* panels_[3] = {};
     Recipients recipients_;  // as the last preparation found them; the labels only show them
     qint64 smsTotal_ = 0;    // what the SMS panel counts
+    int captionRoom_ = 0;    // how much wider than designed the caption made the dialog
     bool sending_ = false;
     QLabel* smsCount = nullptr;
     QPlainTextEdit* tel = nullptr;

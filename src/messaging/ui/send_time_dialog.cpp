@@ -29,7 +29,11 @@ QDateTimeEdit* makeSendTimeEdit(const Clock& clock, const QDateTime& initial, QW
     edit->setTimeSpec(Qt::UTC);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
     edit->setCalendarPopup(true);
-    edit->setMinimumDateTime(wallTime(clock.now(), clock));
+    // Nothing before today, but any minute of it: a time typed section by section passes
+    // through earlier ones (at 02:28, "02" of 02:30 is 02:00 first), and a field that refused
+    // them would move the typed hour. A time that has passed is explained on accepting.
+    const QDateTime today = wallTime(clock.now(), clock);
+    edit->setMinimumDateTime(QDateTime(today.date(), QTime(0, 0), Qt::UTC));
     edit->setDateTime(wallTime(initial.isValid() ? initial : defaultSendTime(clock), clock));
     return edit;
 }

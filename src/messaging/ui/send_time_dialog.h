@@ -12,7 +12,7 @@ class QDateTimeEdit;
 namespace pelikon {
 
 // The date and time field of the windows that put a message off: the user's clock, to the
-// minute, with a calendar, nothing before now. `initial` invalid: defaultSendTime().
+// minute, with a calendar, nothing before today. `initial` invalid: defaultSendTime().
 QDateTimeEdit* makeSendTimeEdit(const Clock& clock, const QDateTime& initial, QWidget* parent);
 // The field's time on the user's clock, or why it cannot be used.
 SendTime sendTimeOf(const QDateTimeEdit& edit, const Clock& clock);

@@ -14,6 +14,11 @@ namespace {
 // The longest name the book keeps for a template.
 constexpr int kTemplateNameLimit = 255;
 
+// A name the user left empty is asked again, with the reason.
+QString namedCheck(const QString& name) {
+    return name.trimmed().isEmpty() ? QStringLiteral("У шаблона должно быть имя.") : QString();
+}
+
 // A template's name as a menu item's text: "&" is a letter there, not a shortcut mark.
 QString menuText(const QString& name) {
     return QString(name).replace(u'&', QStringLiteral("&&"));
@@ -71,13 +76,9 @@ void TemplatesMenu::saveAsTemplate() {
     if (text.trimmed().isEmpty()) return;
     const std::optional<QString> answer =
         askText({window_, QStringLiteral("Сохранить как шаблон"), QStringLiteral("Имя шаблона:"),
-                 QString(), kTemplateNameLimit});
+                 QString(), kTemplateNameLimit, namedCheck});
     if (!answer) return;
     const QString name = answer->trimmed();
-    if (name.isEmpty()) {
-        showWarning(window_, QStringLiteral("У шаблона должно быть имя."));
-        return;
-    }
     guarded(window_, [this, &name, &text] {
         const std::vector<MessageTemplate> saved = book_.templates();
         const bool taken =
@@ -94,13 +95,9 @@ void TemplatesMenu::saveAsTemplate() {
 void TemplatesMenu::renameTemplate(int id, const QString& name) {
     const std::optional<QString> answer =
         askText({window_, QStringLiteral("Переименовать шаблон"),
-                 QStringLiteral("Новое имя шаблона:"), name, kTemplateNameLimit});
+                 QStringLiteral("Новое имя шаблона:"), name, kTemplateNameLimit, namedCheck});
     if (!answer) return;
     const QString renamed = answer->trimmed();
-    if (renamed.isEmpty()) {
-        showWarning(window_, QStringLiteral("У шаблона должно быть имя."));
-        return;
-    }
     if (renamed == name) return;
     guarded(window_, [this, id, &renamed] {
         const std::vector<MessageTemplate> saved = book_.templates();
