@@ -89,6 +89,9 @@ void TForm1::ExportClick() {
 void TForm1::StopListClick() {
     bringUp(windows_.stopList, true);
 }
+void TForm1::SpendClick() {
+    bringUp(windows_.spend, true);
+}
 void TForm1::AddToStopListClick() {
     const std::optional<ContactRow> row = objects_.book.current();
     if (!row || row->kod == 0) {

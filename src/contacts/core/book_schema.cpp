@@ -45,6 +45,19 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
         // were added (UTC, ISO 8601) and the user's note; every send leaves them out.
         {QStringLiteral("CREATE TABLE stoplist (tel TEXT PRIMARY KEY NOT NULL,"
                         " added TEXT NOT NULL, note TEXT NOT NULL DEFAULT '')")},
+        // 5: what each sent message cost, beside its history row (`report` keeps its designed
+        // columns; a row from before has none: unknown), and the balance each time a sign-in
+        // found it changed (`at_utc` in milliseconds since the epoch). The history is read by
+        // day for the spend, hence the index on its dates.
+        {QStringLiteral("CREATE TABLE report_cost (report INTEGER PRIMARY KEY NOT NULL,"
+                        " sms INTEGER NOT NULL, recipients INTEGER NOT NULL,"
+                        " sender TEXT NOT NULL, account TEXT NOT NULL,"
+                        " grp TEXT NOT NULL DEFAULT '')"),
+         QStringLiteral("CREATE TABLE balance_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " at_utc INTEGER NOT NULL, account TEXT NOT NULL,"
+                        " balance INTEGER NOT NULL)"),
+         QStringLiteral("CREATE INDEX balance_log_account ON balance_log (account, at_utc)"),
+         QStringLiteral("CREATE INDEX report_dates ON report (dates)")},
     };
     return upgrades;
 }
