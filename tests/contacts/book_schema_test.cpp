@@ -53,6 +53,7 @@ TEST(BookSchema, AnEarlierBookIsUpgradedWithEveryRowIntact) {
         const auto history = book.readHistory({});
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].text, "Привет");
+        EXPECT_FALSE(history[0].cost);  // sent before costs were recorded: unknown
         book.saveTemplate(QStringLiteral("Скидка"), QStringLiteral("Скидка 10%"));
     }
     const DiskProbe probe(path);

@@ -100,11 +100,13 @@ void insertHistoryRow(PreparedStatements& statements, QSqlDatabase& db, const QS
     statements.changedRows(db, QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
                            {cutAtCharacter(recipients, kHistoryRecipientLength),
                             cutAtCharacter(text, kHistoryTextLength)});
-    // The same connection, inside the same transaction: the row just written.
+    // The same connection, inside the same transaction: the row just written. A name not
+    // given (no sender chosen) is empty, not unknown.
     statements.changedRows(db,
                            QStringLiteral("INSERT INTO report_cost (report, sms, recipients,"
                                           " sender, account, grp)"
-                                          " VALUES (last_insert_rowid(), ?, ?, ?, ?, ?)"),
+                                          " VALUES (last_insert_rowid(), ?, ?, coalesce(?, ''),"
+                                          " coalesce(?, ''), coalesce(?, ''))"),
                            {cost.sms, cost.recipients, cost.sender, cost.account, cost.group});
 }
 

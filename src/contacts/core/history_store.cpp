@@ -200,8 +200,19 @@ std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const 
 void HistoryStore::append(const QString& recipients, const QString& text, const HistoryCost& cost) {
     QSqlDatabase db = d->file.connection();
     if (!d->statements) d->statements.emplace();
-    d->statements->inTransaction(
-        db, [&] { insertHistoryRow(*d->statements, db, recipients, text, cost); });
+    PreparedStatements& statements = *d->statements;
+    // A savepoint, not a transaction of its own: a caller may write many rows in one. Its first
+    // statement writes, so it waits for the book's write lock as a write transaction does.
+    statements.changedRows(db, QStringLiteral("SAVEPOINT history_row"), {});
+    try {
+        insertHistoryRow(statements, db, recipients, text, cost);
+    } catch (...) {
+        QSqlQuery undo(db);
+        undo.exec(QStringLiteral("ROLLBACK TO history_row"));
+        undo.exec(QStringLiteral("RELEASE history_row"));
+        throw;
+    }
+    statements.changedRows(db, QStringLiteral("RELEASE history_row"), {});
 }
 
 }  // namespace pelikon

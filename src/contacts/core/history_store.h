@@ -70,7 +70,7 @@ class HistoryStore {
     std::vector<HistoryEntry> read(const HistoryFilter& filter) const;
     // A row for a message the gateway accepted: the recipient label and the message, each cut
     // to what the history keeps (a surrogate pair the cut would split is left out whole), with
-    // what it cost, in one transaction. The engine stamps the date and time.
+    // what it cost, both or neither. The engine stamps the date and time.
     void append(const QString& recipients, const QString& text, const HistoryCost& cost);
 
   private:
