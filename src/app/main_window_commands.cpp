@@ -12,6 +12,7 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "contacts/ui/spend_window.h"
 #include "contacts/ui/stop_list_window.h"
 #include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
