@@ -148,6 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
         return spendStepName(info.param.step).toStdString();
     });
 
+// The day sums the spend reads follow the history as rows come and go, whoever writes them.
+using SpendSums = test::BookTest;
+
+TEST_F(SpendSums, FollowRowsWrittenAndDeleted) {
+    const QDate today = QDate::currentDate();
+    const SpendPeriod period{today, today, SpendStep::Day, {}};
+    book.appendHistory(
+        QStringLiteral("Клиенты"), QStringLiteral("раз"),
+        {4, 2, QStringLiteral("Info"), QStringLiteral("shop"), QStringLiteral("Клиенты")});
+    book.appendHistory(QStringLiteral("Иван"), QStringLiteral("два"),
+                       {1, 1, {}, QStringLiteral("shop"), {}});
+    book.execute(QStringLiteral("INSERT INTO report (komu, txt) VALUES ('Опт', 'три')"), {});
+    EXPECT_EQ(readSpend(book.file(), period).totals, (SpendFigures{3, 5, 3, 1}));
+    book.execute(QStringLiteral("DELETE FROM report WHERE txt IN ('раз', 'три')"), {});
+    const SpendReport left = readSpend(book.file(), period);
+    EXPECT_EQ(left.totals, (SpendFigures{1, 1, 1, 0}));
+    EXPECT_TRUE(left.groups.empty());
+    const std::vector<HistoryEntry> history = book.readHistory({});
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].cost, (HistoryCost{1, 1, {}, QStringLiteral("shop"), {}}));
+}
+
 TEST_F(ZoneTest, APeriodCutsItsFirstAndLastWeekAtItsOwnDays) {
     sent("2026-03-24", 1, 1);
     sent("2026-03-31", 4, 2);

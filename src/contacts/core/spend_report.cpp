@@ -33,18 +33,15 @@ void add(SpendFigures& to, const SpendFigures& figures) {
     to.unknown += figures.unknown;
 }
 
-// The history's sums per day and group over the period, in one pass: what the report needs of
-// the book beside the balances.
+// The history's sums per day and group over the period, as the book keeps them beside the
+// history (`report_day`): what the report needs of the book beside the balances.
 std::vector<SpendRow> readRows(BookFile& file, const SpendPeriod& period) {
     QSqlQuery query(file.connection());
     query.setForwardOnly(true);
-    // Dates are stored as local ISO dates, so they compare as text; a row without its cost has
-    // no group and no figures (c.grp is Null).
-    if (!query.prepare(QStringLiteral(
-            "SELECT report.dates, c.grp, count(*), count(c.report), coalesce(sum(c.sms), 0),"
-            " coalesce(sum(c.recipients), 0)"
-            " FROM report LEFT JOIN report_cost c ON c.report = report.id"
-            " WHERE report.dates BETWEEN ? AND ? GROUP BY report.dates, c.grp")))
+    // Dates are stored as local ISO dates, so they compare as text.
+    if (!query.prepare(
+            QStringLiteral("SELECT dates, known, grp, messages, sms, recipients FROM report_day"
+                           " WHERE dates BETWEEN ? AND ? AND messages > 0")))
         throw BookError(engineText(query.lastError()));
     query.addBindValue(period.since.toString(Qt::ISODate));
     query.addBindValue(period.until.toString(Qt::ISODate));
@@ -53,11 +50,14 @@ std::vector<SpendRow> readRows(BookFile& file, const SpendPeriod& period) {
     while (query.next()) {
         SpendRow row;
         row.date = QDate::fromString(query.value(0).toString(), Qt::ISODate);
-        if (!query.value(1).isNull()) row.group = query.value(1).toString();
-        const qint64 messages = query.value(2).toLongLong();
-        const qint64 known = query.value(3).toLongLong();
-        row.figures = {messages, query.value(4).toLongLong(), query.value(5).toLongLong(),
-                       messages - known};
+        const qint64 messages = query.value(3).toLongLong();
+        // Rows without their cost have no group and no figures but their number.
+        if (query.value(1).toInt() != 0) {
+            row.group = query.value(2).toString();
+            row.figures = {messages, query.value(4).toLongLong(), query.value(5).toLongLong(), 0};
+        } else {
+            row.figures = {messages, 0, 0, messages};
+        }
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid()) throw BookError(engineText(query.lastError()));

@@ -82,8 +82,8 @@ struct SpendRow {
 SpendReport foldSpend(const SpendPeriod& period, const std::vector<SpendRow>& rows,
                       const std::vector<BalancePoint>& balance);
 
-// The report of `period` read from the book: one pass over the period's history. Engine
-// failures raise BookError.
+// The report of `period` read from the book: the day sums it keeps beside its history, and the
+// account's balances. Engine failures raise BookError.
 SpendReport readSpend(BookFile& file, const SpendPeriod& period);
 // The same through a connection of its own to the book at `path`, opened and closed here: for
 // a thread other than the book's. Raises BookError.
