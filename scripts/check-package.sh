@@ -46,7 +46,7 @@ fi
 
 # Hardening, as lintian sees it: any of its hardening tags fails, whatever its severity.
 hardening_tags=hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie,hardening-no-relro
-tags=$(lintian --tags "$hardening_tags" "${debs[0]}" 2>&1) || true
+tags=$(lintian --tags "$hardening_tags" "${debs[0]}" 2>&1 | grep -v 'running with root') || true
 if [ -n "$tags" ]; then
   echo "$tags"
   echo "lintian reports hardening tags" >&2
@@ -54,7 +54,8 @@ if [ -n "$tags" ]; then
 fi
 # And as hardening-check sees every ELF file of the package. Control flow protection is not
 # among Debian's flags for this release (its start files carry no such marks), so it is not
-# required.
+# required; nor is a fortified call in the files whose lintian override says why they have
+# none (packaging/debian/lintian-overrides-emulator), one list for both tools.
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "${debs[0]}" "$unpacked"
@@ -66,7 +67,15 @@ if [ ${#elves[@]} -eq 0 ]; then
   echo "no programs in ${debs[0]}" >&2
   exit 1
 fi
-hardening-check --nocfprotection "${elves[@]}"
+mapfile -t unfortified < <(sed -n 's/^pelikon: hardening-no-fortify-functions \[\(.*\)\]$/\1/p' \
+  packaging/debian/lintian-overrides-emulator)
+for file in "${elves[@]}"; do
+  options=(--nocfprotection)
+  for path in "${unfortified[@]}"; do
+    if [ "${file#"$unpacked"/}" = "$path" ]; then options+=(--nofortify); fi
+  done
+  hardening-check "${options[@]}" "$file"
+done
 rm -rf "$unpacked"
 trap - EXIT
 
