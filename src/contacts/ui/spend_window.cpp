@@ -33,6 +33,14 @@
 namespace pelikon {
 namespace {
 
+// The chart's view with a size of its own to offer: a graphics view's own asks the screen, and
+// while the display is being reconfigured there may be none.
+class ChartView : public QChartView {
+  public:
+    using QChartView::QChartView;
+    QSize sizeHint() const override { return {480, 320}; }
+};
+
 // The steps in the order the list offers them.
 constexpr SpendStep kSteps[] = {SpendStep::Day, SpendStep::Week, SpendStep::Month};
 
@@ -128,7 +136,7 @@ void SpendWindow::buildLayout() {
     layout->addLayout(choice);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
-    Chart = new QChartView(split);
+    Chart = new ChartView(split);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
     Chart->setMinimumWidth(360);
