@@ -90,7 +90,7 @@ SpendWindow::SpendWindow(ContactBook& book, SpendContext context, QWidget* paren
     setWindowTitle(QStringLiteral("Расходы SMS"));
     setWindowIcon(themedIcon(QStringLiteral("document-open-recent")));
     setFont(windowFont());
-    resize(820, 520);
+    resize(980, 560);
     buildLayout();
     connect(&reading_, &QFutureWatcher<Reading>::finished, this, &SpendWindow::readingDone);
 }
@@ -140,25 +140,29 @@ void SpendWindow::buildLayout() {
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setRenderHint(QPainter::Antialiasing);
     Chart->setMinimumWidth(360);
-    Table = readOnlyTable("Table", QStringLiteral("Расходы по периодам"), split);
+    // Beside the chart: the same figures as a table, then the groups that cost most.
+    auto* figures = new QWidget(split);
+    auto* column = new QVBoxLayout(figures);
+    column->setContentsMargins(0, 0, 0, 0);
+    Table = readOnlyTable("Table", QStringLiteral("Расходы по периодам"), figures);
     tableModel_ = new QStandardItemModel(this);
     Table->setModel(tableModel_);
+    column->addWidget(Table, 3);
+    column->addWidget(
+        namedLabel("GroupsLabel", QStringLiteral("Группы, которые стоили больше всего:"), figures));
+    Groups =
+        readOnlyTable("Groups", QStringLiteral("Группы, которые стоили больше всего"), figures);
+    groupsModel_ = new QStandardItemModel(this);
+    Groups->setModel(groupsModel_);
+    column->addWidget(Groups, 1);
     split->addWidget(Chart);
-    split->addWidget(Table);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->addWidget(figures);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
     Totals = namedLabel("Totals", {}, this);
     layout->addWidget(Totals);
-    layout->addWidget(
-        namedLabel("GroupsLabel", QStringLiteral("Группы, которые стоили больше всего:"), this));
-    Groups = readOnlyTable("Groups", QStringLiteral("Группы, которые стоили больше всего"), this);
-    groupsModel_ = new QStandardItemModel(this);
-    Groups->setModel(groupsModel_);
-    Groups->setMaximumHeight(
-        Groups->verticalHeader()->defaultSectionSize() * (kSpendTopGroups + 1) + 8);
-    layout->addWidget(Groups);
 
     auto* bottom = new QHBoxLayout;
     Status = namedLabel("Status", {}, this);
@@ -258,7 +262,9 @@ void SpendWindow::showChart(const SpendReport& report, SpendStep step) {
         const SpendBucket& bucket = report.buckets[i];
         *sms << double(bucket.figures.sms);
         most = std::max(most, bucket.figures.sms);
-        labels << spendBucketLabel(bucket, step);
+        // Short on the axis; the table beside it gives each whole.
+        labels << (step == SpendStep::Month ? spendBucketLabel(bucket, step)
+                                            : bucket.start.toString(QStringLiteral("dd.MM")));
         if (bucket.balance) {
             balance->append(double(i), double(*bucket.balance));
             highest = std::max(highest, *bucket.balance);
@@ -271,7 +277,8 @@ void SpendWindow::showChart(const SpendReport& report, SpendStep step) {
 
     auto* periods = new QBarCategoryAxis;
     periods->append(labels);
-    periods->setLabelsAngle(labels.size() > 12 ? -90 : 0);
+    // Upright labels once they would not fit side by side.
+    periods->setLabelsAngle(labels.size() > 4 ? -90 : 0);
     chart->addAxis(periods, Qt::AlignBottom);
     auto* smsAxis = new QValueAxis;
     smsAxis->setTitleText(QStringLiteral("SMS"));
