@@ -129,7 +129,7 @@ double unrecordedRound(const PersonalPlan& planned) {
 double rowsRound(const PersonalPlan& planned) {
     const auto start = Clock::now();
     for (const SendPlan& part : planned.parts)
-        book->appendHistory(part.recipients.caption, part.request.message);
+        book->appendHistory(part.recipients.caption, part.request.message, {});
     return secondsSince(start);
 }
 

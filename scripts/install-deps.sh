@@ -14,6 +14,9 @@ packages=(
   adwaita-icon-theme hicolor-icon-theme
   xvfb openbox trayer x11-utils xdotool bsdutils
   dpkg-dev lintian desktop-file-utils appstream man-db groff-base librsvg2-bin
+  # The spend window's chart (Qt Charts' CMake files look for Qt OpenGL's), and
+  # hardening-check for the package's checks.
+  qt6-charts-dev libqt6opengl6-dev devscripts
 )
 
 missing=()

@@ -120,7 +120,8 @@ void TForm1::buildAccountBar() {
                                      {"SMS2", "Пополнить баланс SMS", "", &TForm1::SMS2Click},
                                      {"N2", "Перевод баланса SMS", "", &TForm1::N2Click},
                                      {"N14"},
-                                     {"StopList2", "Стоп-лист...", "", &TForm1::StopListClick}});
+                                     {"StopList2", "Стоп-лист...", "", &TForm1::StopListClick},
+                                     {"Spend1", "Расходы SMS", "", &TForm1::SpendClick}});
 
     connect(Panel1, &AccountBar::balanceClicked, this, &TForm1::SMS2Click);
     connect(Panel1, &AccountBar::balanceMenuRequested, PopupMenu3,

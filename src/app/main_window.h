@@ -33,6 +33,7 @@ class TForm9;
 class TForm10;
 class OutboxWindow;
 class StopListWindow;
+class SpendWindow;
 
 // The windows the main window's commands open; all of them live as long as the program.
 struct ProgramDialogs {
@@ -47,6 +48,7 @@ struct ProgramDialogs {
     TForm10* buy = nullptr;
     OutboxWindow* outbox = nullptr;
     StopListWindow* stopList = nullptr;
+    SpendWindow* spend = nullptr;
 };
 
 // The main window: banner, login and balance bar, toolbar and contact tree, plus the tray icon
@@ -94,6 +96,7 @@ class TForm1 : public QWidget {
     void ExportClick();         // "Экспорт контактов..."
     void OutboxClick();         // "Запланированные сообщения..."
     void StopListClick();       // "Стоп-лист..."
+    void SpendClick();          // "Расходы SMS"
     void AddToStopListClick();  // the current contact's number
 
     // The tray commands that wait while the account dialog is up.

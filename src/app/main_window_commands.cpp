@@ -12,6 +12,7 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "contacts/ui/spend_window.h"
 #include "contacts/ui/stop_list_window.h"
 #include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
@@ -88,6 +89,9 @@ void TForm1::ExportClick() {
 }
 void TForm1::StopListClick() {
     bringUp(windows_.stopList, true);
+}
+void TForm1::SpendClick() {
+    bringUp(windows_.spend, true);
 }
 void TForm1::AddToStopListClick() {
     const std::optional<ContactRow> row = objects_.book.current();

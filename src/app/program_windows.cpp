@@ -11,7 +11,9 @@
 #include "contacts/ui/group_dialog.h"
 #include "contacts/ui/history_window.h"
 #include "contacts/ui/search_dialog.h"
+#include "contacts/ui/spend_window.h"
 #include "contacts/ui/stop_list_window.h"
+#include "gateway/core/account.h"
 #include "gateway/ui/buy_dialog.h"
 #include "gateway/ui/sign_in_dialog.h"
 #include "gateway/ui/transfer_dialog.h"
@@ -59,8 +61,13 @@ ProgramWindows::ProgramWindows(Options options) {
                                     },
                                     [main](bool shown) { main->setAccountBarShown(shown); }},
                                    main);
-    dialogs_.history =
-        new TForm9(objects, HistoryContext{[main] { return main->frameGeometry().width(); }}, main);
+    const Account& account = objects.account;
+    dialogs_.spend =
+        new SpendWindow(objects.book, SpendContext{[&account] { return account.login(); }}, main);
+    dialogs_.history = new TForm9(objects,
+                                  HistoryContext{[main] { return main->frameGeometry().width(); },
+                                                 [main] { main->SpendClick(); }},
+                                  main);
     dialogs_.buy = new TForm10(objects, main);
     scheduled_ = std::make_unique<ScheduledSending>(objects, *main, options.clock);
     dialogs_.outbox =

@@ -40,6 +40,7 @@ const Command kCommands[] = {
     {"contacts", "export", "экспорт контактов в CSV или vCard", &contactsExportCommand},
     {"contacts", "delete", "удалить группу вместе с её контактами", &contactsDeleteCommand},
     {"history", nullptr, "история отправленных сообщений", &historyCommand},
+    {"stats", nullptr, "расход SMS по дням, неделям или месяцам", &statsCommand},
     {"outbox", "list", "запланированные сообщения", &outboxListCommand, true},
     {"outbox", "cancel", "отменить запланированное сообщение ID", &outboxCancelCommand},
     {"outbox", "send", "отправить сообщения, время которых пришло", &outboxSendCommand},
@@ -135,6 +136,11 @@ void addOptions(QCommandLineParser& parser, const Command& command) {
         parser.addOption(option("until", "по дату включительно", "DATE"));
         parser.addOption(
             option("search", "только сообщения с этим текстом или получателем", "TEXT"));
+    } else if (name == u"stats") {
+        parser.addOption(option("since", "с даты (иначе за 30 дней до --until)", "DATE"));
+        parser.addOption(option("until", "по дату включительно (иначе сегодня)", "DATE"));
+        parser.addOption(
+            option("by", "по дням (day), неделям (week) или месяцам (month)", "day|week|month"));
     }
 }
 

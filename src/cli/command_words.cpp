@@ -10,7 +10,7 @@ bool takesValue(QStringView name) {
     static const char* const kNames[] = {
         // the commands'
         "database", "group", "contact", "to", "text", "template", "sender", "at", "encoding",
-        "format", "o", "output", "since", "until", "search", "note", "sheet",
+        "format", "o", "output", "since", "until", "search", "note", "sheet", "by",
         // the window system's
         "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
         "qwindowtitle", "title", "qwindowicon", "icon", "session", "display", "name", "style",

@@ -65,6 +65,7 @@ int contactsImportCommand(Run& run);
 int contactsExportCommand(Run& run);
 int contactsDeleteCommand(Run& run);
 int historyCommand(Run& run);
+int statsCommand(Run& run);
 int outboxListCommand(Run& run);
 int outboxCancelCommand(Run& run);
 int outboxSendCommand(Run& run);
@@ -82,6 +83,10 @@ QByteArray readImportArgument(Run& run, const QString& path);
 // `bytes` into the file of --output (-o), or onto the standard output without one; a file of
 // the book's own is refused, and a half-written file never replaces the one under the name.
 int writeExport(Run& run, const QByteArray& bytes);
+
+// The date of option --`name` (2026-12-31), none when it is not given; Failure (usage) for
+// another text.
+std::optional<QDate> dateOption(const Run& run, const QString& name);
 
 // The message's number after `outbox cancel` or `outbox release`; Failure (usage) without one.
 int outboxMessageId(const Run& run);

@@ -7,7 +7,6 @@
 #include "messaging/core/send_operation.h"
 
 namespace pelikon::cli {
-namespace {
 
 std::optional<QDate> dateOption(const Run& run, const QString& name) {
     if (!run.options().isSet(name)) return std::nullopt;
@@ -19,8 +18,6 @@ std::optional<QDate> dateOption(const Run& run, const QString& name) {
             QStringLiteral("--%1: дата пишется как 2026-12-31, а не «%2».").arg(name, text)};
     return date;
 }
-
-}  // namespace
 
 int historyCommand(Run& run) {
     HistoryFilter filter;

@@ -5,6 +5,7 @@
 #include "gateway/core/account.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
+#include "messaging/core/balance_recorder.h"
 
 namespace pelikon {
 
@@ -21,6 +22,7 @@ ProgramCore::ProgramCore(Options options) : profile_(std::move(options.profile))
     gateway_ = std::make_unique<GatewayClient>();
     senders_ = std::make_unique<SenderList>();
     account_ = std::make_unique<Account>(*values_);
+    balanceLog_ = std::make_unique<BalanceRecorder>(*account_, *book_);
     objects_ = std::make_unique<ProgramObjects>(
         ProgramObjects{*settings_, *values_, *book_, *gateway_, *senders_, profile_, *account_});
     if (options.prepare) {

@@ -11,6 +11,7 @@
 namespace pelikon {
 
 class Account;
+class BalanceRecorder;
 class ContactBook;
 class GatewayClient;
 class SenderList;
@@ -18,7 +19,8 @@ class ValuesInEffect;
 
 // The process-wide objects of one run, the same under the windows and the command line: the
 // contact book (opened first), the settings store, the values in effect, the gateway client,
-// the sender names and the account, for the user's own profile or the demo's. Built once and
+// the sender names and the account (whose balances the book records), for the user's own
+// profile or the demo's. Built once and
 // handed out by reference; kept until the run ends.
 class ProgramCore {
   public:
@@ -53,6 +55,8 @@ class ProgramCore {
     std::unique_ptr<GatewayClient> gateway_;
     std::unique_ptr<SenderList> senders_;
     std::unique_ptr<Account> account_;
+    // Every balance a sign-in learns goes into the book's balance log.
+    std::unique_ptr<BalanceRecorder> balanceLog_;
     std::unique_ptr<ProgramObjects> objects_;
 };
 

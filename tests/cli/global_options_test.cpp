@@ -23,6 +23,7 @@ TEST_F(GlobalOptions, StandBeforeBetweenOrAfterTheCommand) {
         {{"contacts", "list"}, "contacts"},
         {{"outbox", "list"}, "messages"},
         {{"history"}, "messages"},
+        {{"stats", "--by", "week"}, "buckets"},
     };
     const QStringList options{"--database", bookPath, "--json", "--password-stdin", "--verbose"};
     for (const Command& command : commands) {

@@ -112,13 +112,13 @@ TEST_F(SharedBookTest, CancelLeavesWhatWentOnRecord) {
         Outbox outbox(book);
         for (const OutboxPart& request : stored(whole).parts) {
             ASSERT_TRUE(outbox.beginPart(whole, request.id));
-            outbox.partSent(whole, request.id);
+            outbox.partSent(whole, request.id, {});
         }
         // Anna's request went; Boris's was refused (no money left): it waits for the user.
         const std::vector<OutboxPart> people = stored(part).parts;
         ASSERT_EQ(people.size(), 2u);
         ASSERT_TRUE(outbox.beginPart(part, people[0].id));
-        outbox.partSent(part, people[0].id);
+        outbox.partSent(part, people[0].id, {});
         ASSERT_TRUE(outbox.beginPart(part, people[1].id));
         outbox.partRefused(part, people[1].id, QStringLiteral("Недостаточно SMS на счёте."));
     }

@@ -9,6 +9,7 @@
 #include "book_fixture.h"
 #include "contacts/core/book_error.h"
 #include "contacts/core/contact_book.h"
+#include "contacts/core/spend_report.h"
 #include "support/qt_printers.h"
 
 namespace pelikon {
@@ -53,6 +54,10 @@ TEST(BookSchema, AnEarlierBookIsUpgradedWithEveryRowIntact) {
         const auto history = book.readHistory({});
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].text, "Привет");
+        EXPECT_FALSE(history[0].cost);  // sent before costs were recorded: unknown
+        const QDate day(2020, 1, 2);
+        EXPECT_EQ(readSpend(book.file(), {day, day, SpendStep::Day, {}}).totals,
+                  (SpendFigures{1, 0, 0, 1}));
         book.saveTemplate(QStringLiteral("Скидка"), QStringLiteral("Скидка 10%"));
     }
     const DiskProbe probe(path);

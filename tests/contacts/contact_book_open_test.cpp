@@ -149,7 +149,7 @@ TEST(ContactBookOpen, ABookOpenedOnAnotherThreadServesThisOne) {
     // Writes and the history go through the connection made on the other thread.
     book.execute(QStringLiteral("INSERT INTO kontakt (kod, name) VALUES (?, ?)"),
                  {0, QStringLiteral("Соседи")});
-    book.appendHistory(QStringLiteral("+79001234567"), QStringLiteral("Привет"));
+    book.appendHistory(QStringLiteral("+79001234567"), QStringLiteral("Привет"), {});
     DiskProbe disk(path);
     EXPECT_EQ(disk.select(QStringLiteral("SELECT name FROM kontakt")).size(), 3u);
     EXPECT_EQ(disk.select(QStringLiteral("SELECT komu FROM report")).size(), 1u);

@@ -41,7 +41,7 @@ bool withoutZone(const QString& text, const QLocale& locale) {
 
 class ContactHistory : public BookTest {
   protected:
-    void record(const QString& komu, const QString& txt) { book.appendHistory(komu, txt); }
+    void record(const QString& komu, const QString& txt) { book.appendHistory(komu, txt, {}); }
     void recordAt(const QDate& date, const QTime& time, const QString& komu) {
         book.execute(
             QStringLiteral("INSERT INTO report (dates, times, komu, txt) VALUES (?, ?, ?, ?)"),
@@ -150,7 +150,7 @@ TEST_F(ContactHistory, AnOpenHistoryNeverStopsTheProgramsWritesAfterAnotherProgr
     {
         ContactBook script;
         script.open(path);
-        script.appendHistory(QStringLiteral("Скрипт"), QStringLiteral("рассылка"));
+        script.appendHistory(QStringLiteral("Скрипт"), QStringLiteral("рассылка"), {});
     }
     EXPECT_NO_THROW(book.addGroup(QStringLiteral("После скрипта")));
     EXPECT_NO_THROW(record(QStringLiteral("Окно"), QStringLiteral("ответ")));
@@ -198,7 +198,7 @@ TEST_F(ContactHistory, ASentMessageIsKeptCutToTheHistorysWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        book.appendHistory(c.recipient, c.text);
+        book.appendHistory(c.recipient, c.text, {});
         const auto stored = test::DiskProbe(path).select(
             QStringLiteral("SELECT komu, txt, dates, times FROM report ORDER BY id DESC LIMIT 1"));
         ASSERT_EQ(stored.size(), 1u);

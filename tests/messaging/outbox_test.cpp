@@ -220,7 +220,7 @@ TEST_F(OutboxTest, APersonalMessageGoesPerRecipientAndResumesWithoutRepeatingOne
     // Anna's request went and was recorded; the program stopped before Boris's was marked.
     const OutboxEntry entry = stored(id);
     ASSERT_TRUE(Outbox(book).beginPart(id, entry.parts[0].id));
-    Outbox(book).partSent(id, entry.parts[0].id);
+    Outbox(book).partSent(id, entry.parts[0].id, {});
     EXPECT_EQ(stored(id).state, OutboxState::Sending);
 
     now = tenTomorrow.addSecs(120);

@@ -432,7 +432,7 @@ TEST_F(SendEachTest, EachAcceptedRecipientIsAHistoryRow) {
                   },
                   [&](int i) {
                       const SendPlan& part = fromBook.parts[std::size_t(i)];
-                      book.appendHistory(part.recipients.caption, part.request.message);
+                      book.appendHistory(part.recipients.caption, part.request.message, {});
                   },
                   {}});
     EXPECT_EQ(result.sent, 3);

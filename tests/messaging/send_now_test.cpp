@@ -114,7 +114,7 @@ TEST_F(SendNowTest, AMarkIsSettledOnlyOnceNoSendIsOnItsWay) {
     ASSERT_TRUE(outbox.beginPart(waiting, outbox.entry(waiting)->parts[0].id));
     const OutboxPart first = outbox.entry(cut)->parts[0];
     ASSERT_TRUE(outbox.beginPart(cut, first.id));
-    outbox.partSent(cut, first.id);
+    outbox.partSent(cut, first.id, {});
 
     OutboxRunner runner(
         book, client,

@@ -31,10 +31,8 @@ endif()
 
 # Relative to usr/, so that anything installed beside it shows up as ../
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${ROOT}/usr" "${ROOT}/*")
-# The lintian override for the libcurl built into the program comes with it.
-if(HTTP_ONLY_CURL)
-  list(APPEND expected share/lintian/overrides/pelikon)
-endif()
+# Lintian's overrides: the gateway emulator's always, the built-in libcurl's with it.
+list(APPEND expected share/lintian/overrides/pelikon)
 set(missing ${expected})
 list(REMOVE_ITEM missing ${installed})
 set(stray ${installed})

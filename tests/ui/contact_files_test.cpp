@@ -231,8 +231,8 @@ TEST_F(ContactFilesTest, TheSelectedGroupOrTheWholeBookIsSavedAsTheChosenFile) {
 }
 
 TEST_F(ContactFilesTest, TheHistoryGridSavesAndCopiesItsRows) {
-    book().appendHistory(QStringLiteral("Клиенты"), QStringLiteral("Скидка 10%; до пятницы"));
-    book().appendHistory(QStringLiteral("+79161234567"), QStringLiteral("Заказ готов"));
+    book().appendHistory(QStringLiteral("Клиенты"), QStringLiteral("Скидка 10%; до пятницы"), {});
+    book().appendHistory(QStringLiteral("+79161234567"), QStringLiteral("Заказ готов"), {});
     book().reopenHistory();
     TForm9& history = *dialogs().history;
     history.show();

@@ -38,7 +38,7 @@ class HistoryWindowTest : public test::ContactWindowsTest {
     void open() { main().ToolButton8Click(); }
     // A message the send operation records.
     void record(const QString& komu, const QString& txt) {
-        book().appendHistory(komu, txt);
+        book().appendHistory(komu, txt, {});
         book().reopenHistory();
     }
 

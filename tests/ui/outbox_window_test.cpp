@@ -117,7 +117,7 @@ class OutboxWindowTest : public ::testing::Test {
         EXPECT_EQ(parts.size(), 2u);
         Outbox outbox(book);
         EXPECT_TRUE(outbox.beginPart(id, parts.at(0)));
-        outbox.partSent(id, parts.at(0));
+        outbox.partSent(id, parts.at(0), {});
         EXPECT_TRUE(outbox.beginPart(id, parts.at(1)));
         outbox.partRefused(id, parts.at(1), QStringLiteral("Недостаточно средств"));
         return id;
@@ -175,7 +175,7 @@ TEST_F(OutboxWindowTest, ListsWhatWaitsWithItsStateAndOffersWhatEachStateAllows)
     const int partly = partlySent();
     const int sent = schedule(QStringLiteral("Уже ушло"), tenTomorrow);
     Outbox(book).beginPart(sent, partIds(book, sent).at(0));
-    Outbox(book).partSent(sent, partIds(book, sent).at(0));
+    Outbox(book).partSent(sent, partIds(book, sent).at(0), {});
     const int sending = schedule(QStringLiteral("Уходит"), tenTomorrow);
     Outbox(book).beginPart(sending, partIds(book, sending).at(0));
 
@@ -632,7 +632,7 @@ TEST_F(OutboxStartTest, AMessageBetweenTwoRequestsGoesOnWithoutANotice) {
     const std::vector<int> parts = partIds(book, id);
     ASSERT_EQ(parts.size(), 2u);
     ASSERT_TRUE(Outbox(book).beginPart(id, parts[0]));
-    Outbox(book).partSent(id, parts[0]);
+    Outbox(book).partSent(id, parts[0], {});
     ASSERT_EQ(Outbox(book).entry(id)->state, OutboxState::Sending);
 
     start();

@@ -45,6 +45,50 @@ const std::vector<std::vector<QString>>& schemaUpgrades() {
         // were added (UTC, ISO 8601) and the user's note; every send leaves them out.
         {QStringLiteral("CREATE TABLE stoplist (tel TEXT PRIMARY KEY NOT NULL,"
                         " added TEXT NOT NULL, note TEXT NOT NULL DEFAULT '')")},
+        // 5: what each sent message cost, beside its history row (`report` keeps its designed
+        // columns; a row from before has none: unknown), and the balance each time a sign-in
+        // found it changed (`at_utc` in milliseconds since the epoch).
+        {QStringLiteral("CREATE TABLE report_cost (report INTEGER PRIMARY KEY NOT NULL,"
+                        " sms INTEGER NOT NULL, recipients INTEGER NOT NULL,"
+                        " sender TEXT NOT NULL, account TEXT NOT NULL,"
+                        " grp TEXT NOT NULL DEFAULT '')"),
+         QStringLiteral("CREATE TABLE balance_log (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                        " at_utc INTEGER NOT NULL, account TEXT NOT NULL,"
+                        " balance INTEGER NOT NULL)"),
+         QStringLiteral("CREATE INDEX balance_log_account ON balance_log (account, at_utc)"),
+         // The history's sums per local day and group, kept by the engine as rows come and go
+         // (whoever writes them): the spend of a year reads a few thousand of these rather than
+         // a million rows. `known` 0 holds the rows without a cost, under no group.
+         QStringLiteral("CREATE TABLE report_day (dates TEXT NOT NULL, known INTEGER NOT NULL,"
+                        " grp TEXT NOT NULL, messages INTEGER NOT NULL DEFAULT 0,"
+                        " sms INTEGER NOT NULL DEFAULT 0, recipients INTEGER NOT NULL DEFAULT 0,"
+                        " PRIMARY KEY (dates, known, grp)) WITHOUT ROWID"),
+         QStringLiteral("INSERT INTO report_day (dates, known, grp, messages)"
+                        " SELECT dates, 0, '', count(*) FROM report GROUP BY dates"),
+         QStringLiteral("CREATE TRIGGER report_day_row AFTER INSERT ON report BEGIN"
+                        " INSERT INTO report_day (dates, known, grp, messages)"
+                        " VALUES (NEW.dates, 0, '', 1) ON CONFLICT (dates, known, grp)"
+                        " DO UPDATE SET messages = messages + 1; END"),
+         QStringLiteral("CREATE TRIGGER report_day_cost AFTER INSERT ON report_cost BEGIN"
+                        " UPDATE report_day SET messages = messages - 1"
+                        " WHERE known = 0 AND grp = ''"
+                        " AND dates = (SELECT dates FROM report WHERE id = NEW.report);"
+                        " INSERT INTO report_day (dates, known, grp, messages, sms, recipients)"
+                        " SELECT dates, 1, NEW.grp, 1, NEW.sms, NEW.recipients FROM report"
+                        " WHERE id = NEW.report ON CONFLICT (dates, known, grp)"
+                        " DO UPDATE SET messages = messages + 1, sms = sms + excluded.sms,"
+                        " recipients = recipients + excluded.recipients; END"),
+         QStringLiteral("CREATE TRIGGER report_day_gone AFTER DELETE ON report BEGIN"
+                        " UPDATE report_day SET messages = messages - 1,"
+                        " sms = sms - coalesce((SELECT sms FROM report_cost"
+                        " WHERE report = OLD.id), 0),"
+                        " recipients = recipients - coalesce((SELECT recipients FROM report_cost"
+                        " WHERE report = OLD.id), 0)"
+                        " WHERE dates = OLD.dates"
+                        " AND known = EXISTS (SELECT 1 FROM report_cost WHERE report = OLD.id)"
+                        " AND grp = coalesce((SELECT grp FROM report_cost"
+                        " WHERE report = OLD.id), '');"
+                        " DELETE FROM report_cost WHERE report = OLD.id; END")},
     };
     return upgrades;
 }

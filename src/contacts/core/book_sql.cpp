@@ -95,9 +95,19 @@ QString cutAtCharacter(const QString& text, int limit) {
     return cut;
 }
 
-QVariantList historyRowValues(const QString& recipients, const QString& text) {
-    return {cutAtCharacter(recipients, kHistoryRecipientLength),
-            cutAtCharacter(text, kHistoryTextLength)};
+void insertHistoryRow(PreparedStatements& statements, QSqlDatabase& db, const QString& recipients,
+                      const QString& text, const HistoryCost& cost) {
+    statements.changedRows(db, QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)"),
+                           {cutAtCharacter(recipients, kHistoryRecipientLength),
+                            cutAtCharacter(text, kHistoryTextLength)});
+    // The same connection, inside the same transaction: the row just written. A name not
+    // given (no sender chosen) is empty, not unknown.
+    statements.changedRows(db,
+                           QStringLiteral("INSERT INTO report_cost (report, sms, recipients,"
+                                          " sender, account, grp)"
+                                          " VALUES (last_insert_rowid(), ?, ?, coalesce(?, ''),"
+                                          " coalesce(?, ''), coalesce(?, ''))"),
+                           {cost.sms, cost.recipients, cost.sender, cost.account, cost.group});
 }
 
 void beginWrite(QSqlDatabase& db) {

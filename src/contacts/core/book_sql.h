@@ -12,6 +12,8 @@ class QSqlQuery;
 
 namespace pelikon {
 
+struct HistoryCost;
+
 // The book's statement helpers, shared by the stores that keep their rows in the book: this
 // library's, and the outbox beside its runner (messaging/core). Nothing else runs SQL.
 
@@ -50,11 +52,12 @@ class PreparedStatements {
 // group's name lands in the recipient label).
 QString cutAtCharacter(const QString& text, int limit);
 
-// A history row: the statement and its values (recipient label and text cut to what the
-// history keeps); the engine stamps the date and time.
-inline const QString kInsertHistoryRow =
-    QStringLiteral("INSERT INTO report (komu, txt) VALUES (?, ?)");
-QVariantList historyRowValues(const QString& recipients, const QString& text);
+// A history row with what it cost, the one way every writer of the history adds one: the
+// recipient label and text cut to what the history keeps (the engine stamps the date and
+// time), and the cost beside it under the row's id. Run inside the caller's transaction, so
+// the row never stands without its cost.
+void insertHistoryRow(PreparedStatements& statements, QSqlDatabase& db, const QString& recipients,
+                      const QString& text, const HistoryCost& cost);
 
 // Begins a transaction that will write, taking the book's write lock at once (BEGIN IMMEDIATE),
 // waiting while another program holds it. A transaction begun as a reader and turned writer

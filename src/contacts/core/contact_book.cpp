@@ -287,8 +287,9 @@ std::vector<HistoryEntry> ContactBook::readHistory(const HistoryFilter& filter) 
     return d->history.read(filter);
 }
 
-void ContactBook::appendHistory(const QString& recipients, const QString& text) {
-    d->history.append(recipients, text);
+void ContactBook::appendHistory(const QString& recipients, const QString& text,
+                                const HistoryCost& cost) {
+    d->history.append(recipients, text, cost);
 }
 
 void ContactBook::reopenContacts() {

@@ -109,9 +109,9 @@ class ContactBook : public QObject {
     void addContact(int groupId, const QString& name, const QString& tel);
     // A history row for a message accepted by the gateway: the recipient label and the message,
     // each cut to what the history keeps (kHistoryRecipientLength, kHistoryTextLength UTF-16
-    // units; a surrogate pair the cut would split is left out whole). The engine stamps the
-    // date and time.
-    void appendHistory(const QString& recipients, const QString& text);
+    // units; a surrogate pair the cut would split is left out whole), with what it cost. The
+    // engine stamps the date and time.
+    void appendHistory(const QString& recipients, const QString& text, const HistoryCost& cost);
 
     // Writes an import's new rows in one transaction: the groups it creates, then its contacts
     // (duplicates and skipped rows stay out). `progress(done, total)` is called now and then;

@@ -86,6 +86,10 @@ QByteArray foldedLine(const QString& line) {
 
 }  // namespace
 
+QByteArray spreadsheetCsv(const std::vector<QStringList>& rows) {
+    return csv(rows);
+}
+
 QByteArray contactsCsv(const std::vector<ExportedContact>& contacts) {
     std::vector<QStringList> rows;
     rows.reserve(contacts.size() + 1);

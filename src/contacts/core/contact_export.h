@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace pelikon {
@@ -30,6 +31,9 @@ QByteArray contactsCsv(const std::vector<ExportedContact>& contacts);
 // vCard 3.0 in UTF-8: per contact FN, N, TEL;TYPE=CELL:+7..., CATEGORIES: its group; values
 // escaped and lines folded at 75 octets as the format asks.
 QByteArray contactsVCard(const std::vector<ExportedContact>& contacts);
+
+// Any table (its first row the titles) as CSV in the same form.
+QByteArray spreadsheetCsv(const std::vector<QStringList>& rows);
 
 // The history as CSV in the same form: Дата;Время;Кому;Текст.
 QByteArray historyCsv(const std::vector<ExportedMessage>& messages);

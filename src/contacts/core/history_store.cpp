@@ -138,8 +138,8 @@ struct HistoryStore::Private {
     explicit Private(BookFile& file) : file(file), model(file) {}
     BookFile& file;
     HistoryModel model;
-    // A message per recipient is a history row each: the statement is prepared once per open.
-    std::optional<QSqlQuery> insert;
+    // A message per recipient is a history row each: the statements are prepared once per open.
+    std::optional<PreparedStatements> statements;
 };
 
 HistoryStore::HistoryStore(BookFile& file) : d(std::make_unique<Private>(file)) {}
@@ -155,7 +155,7 @@ void HistoryStore::reopen() {
 }
 
 void HistoryStore::close() {
-    d->insert.reset();  // before its connection goes
+    d->statements.reset();  // before its connection goes
     d->model.clear();
 }
 
@@ -165,7 +165,9 @@ std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const 
     // Dates are stored as ISO text, so they compare as text. The search is made here: SQLite's
     // own lower() knows only Latin letters.
     if (!query.prepare(
-            QStringLiteral("SELECT dates, times, komu, txt FROM report"
+            QStringLiteral("SELECT dates, times, komu, txt, c.report, c.sms, c.recipients,"
+                           " c.sender, c.account, c.grp"
+                           " FROM report LEFT JOIN report_cost c ON c.report = report.id"
                            " WHERE (? IS NULL OR dates >= ?) AND (? IS NULL OR dates <= ?)"
                            " ORDER BY id")))
         throw BookError(engineText(query.lastError()));
@@ -178,7 +180,11 @@ std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const 
     while (query.next()) {
         HistoryEntry entry{QDate::fromString(query.value(0).toString(), Qt::ISODate),
                            QTime::fromString(query.value(1).toString(), Qt::ISODate),
-                           query.value(2).toString(), query.value(3).toString()};
+                           query.value(2).toString(), query.value(3).toString(), std::nullopt};
+        if (!query.value(4).isNull())
+            entry.cost = HistoryCost{query.value(5).toLongLong(), query.value(6).toInt(),
+                                     query.value(7).toString(), query.value(8).toString(),
+                                     query.value(9).toString()};
         if (!filter.search.isEmpty() &&
             std::none_of(filter.search.begin(), filter.search.end(), [&](const QString& text) {
                 return entry.recipients.contains(text, Qt::CaseInsensitive) ||
@@ -191,17 +197,22 @@ std::vector<HistoryEntry> HistoryStore::read(const HistoryFilter& filter) const 
     return entries;
 }
 
-void HistoryStore::append(const QString& recipients, const QString& text) {
+void HistoryStore::append(const QString& recipients, const QString& text, const HistoryCost& cost) {
     QSqlDatabase db = d->file.connection();
-    if (!d->insert) {
-        QSqlQuery insert(db);
-        if (!insert.prepare(kInsertHistoryRow)) throw BookError(engineText(insert.lastError()));
-        d->insert = std::move(insert);
+    if (!d->statements) d->statements.emplace();
+    PreparedStatements& statements = *d->statements;
+    // A savepoint, not a transaction of its own: a caller may write many rows in one. Its first
+    // statement writes, so it waits for the book's write lock as a write transaction does.
+    statements.changedRows(db, QStringLiteral("SAVEPOINT history_row"), {});
+    try {
+        insertHistoryRow(statements, db, recipients, text, cost);
+    } catch (...) {
+        QSqlQuery undo(db);
+        undo.exec(QStringLiteral("ROLLBACK TO history_row"));
+        undo.exec(QStringLiteral("RELEASE history_row"));
+        throw;
     }
-    QSqlQuery& insert = *d->insert;
-    for (const QVariant& value : historyRowValues(recipients, text)) insert.addBindValue(value);
-    if (!insert.exec()) throw BookError(engineText(insert.lastError()));
-    insert.finish();
+    statements.changedRows(db, QStringLiteral("RELEASE history_row"), {});
 }
 
 }  // namespace pelikon

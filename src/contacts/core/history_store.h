@@ -18,12 +18,25 @@ class BookFile;
 inline constexpr int kHistoryRecipientLength = 25;
 inline constexpr int kHistoryTextLength = 255;
 
+// What one accepted request cost, recorded beside its history row: what the gateway charged
+// for it, and from which account and under which sender name it went.
+struct HistoryCost {
+    qint64 sms = 0;      // SMS charged: recipients × SMS per recipient
+    int recipients = 0;  // numbers the request carried
+    QString sender;      // the sender name, empty when none was chosen
+    QString account;     // the login the request went from
+    QString group;       // the group it went to (a personal text's too); empty for a contact
+    bool operator==(const HistoryCost&) const = default;
+};
+
 // One message of the history as the book keeps it.
 struct HistoryEntry {
     QDate date;
     QTime time;
     QString recipients;
     QString text;
+    // None for a row written before the book recorded costs: unknown, never guessed.
+    std::optional<HistoryCost> cost;
 };
 
 // Which messages of the history to read; an unset bound or an empty text is no condition.
@@ -56,9 +69,9 @@ class HistoryStore {
     // The messages that pass `filter`, oldest first.
     std::vector<HistoryEntry> read(const HistoryFilter& filter) const;
     // A row for a message the gateway accepted: the recipient label and the message, each cut
-    // to what the history keeps (a surrogate pair the cut would split is left out whole). The
-    // engine stamps the date and time.
-    void append(const QString& recipients, const QString& text);
+    // to what the history keeps (a surrogate pair the cut would split is left out whole), with
+    // what it cost, both or neither. The engine stamps the date and time.
+    void append(const QString& recipients, const QString& text, const HistoryCost& cost);
 
   private:
     struct Private;

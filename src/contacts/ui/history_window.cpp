@@ -93,6 +93,11 @@ void TForm9::buildLayout(const ProgramObjects& objects) {
     copy->setObjectName(QStringLiteral("CopyHistory"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
+    menu->addSeparator();
+    QAction* spend = menu->addAction(QStringLiteral("Расходы SMS"), this, [this] {
+        if (context_.showSpend) context_.showSpend();
+    });
+    spend->setObjectName(QStringLiteral("ShowSpend"));
     DBGrid1->addAction(copy);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,

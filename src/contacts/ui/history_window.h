@@ -14,6 +14,8 @@ namespace pelikon {
 struct HistoryContext {
     // The main window's outer width: the history stands just left of it.
     std::function<int()> mainWindowWidth;
+    // "Расходы SMS": what the messages cost.
+    std::function<void()> showSpend;
 };
 
 // "История сообщений": the messages sent, newest first, in a read-only grid over the book's

@@ -269,15 +269,15 @@ bool Outbox::beginPart(int entryId, int partId) {
     return true;
 }
 
-void Outbox::partSent(int entryId, int partId) {
-    partDone(entryId, partId, true);
+void Outbox::partSent(int entryId, int partId, const HistoryCost& cost) {
+    partDone(entryId, partId, &cost);
 }
 
 void Outbox::partSkipped(int entryId, int partId) {
-    partDone(entryId, partId, false);
+    partDone(entryId, partId, nullptr);
 }
 
-void Outbox::partDone(int entryId, int partId, bool recorded) {
+void Outbox::partDone(int entryId, int partId, const HistoryCost* cost) {
     QSqlDatabase db = book_.file().connection();
     inTransaction(db, [&] {
         QSqlQuery& part = statements().select(
@@ -290,8 +290,7 @@ void Outbox::partDone(int entryId, int partId, bool recorded) {
         part.finish();
         statements().changedRows(
             db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        if (recorded)
-            statements().changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        if (cost) insertHistoryRow(statements(), db, caption, message, *cost);
         statements().changedRows(
             db,
             QStringLiteral("UPDATE outbox SET state = CASE WHEN EXISTS (SELECT 1 FROM"

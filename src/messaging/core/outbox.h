@@ -11,6 +11,7 @@ namespace pelikon {
 
 class ContactBook;
 class PreparedStatements;
+struct HistoryCost;
 
 // Where a message to send later stands. Only Waiting is ever sent by itself; every other state
 // waits for the user.
@@ -72,13 +73,13 @@ class Outbox {
     // mark a power cut took (a killed program loses none) cannot send it twice; the message
     // itself waited for the disk once, when it was written. A request is marked on its way
     // before it leaves (false: it was not waiting), and marked sent with its history row
-    // (`caption` and `message` as the request carried them) once accepted.
+    // (`caption` and `message` as the request carried them, and what it cost) once accepted.
     // `next`, when given, is the next request of the run, marked on its way in the same commit
     // (a personal run of a thousand requests then commits once a request); a mark the run
     // ends without using is undone by endImmediate().
     bool beginImmediatePart(int entryId, int partId);
     void immediatePartSent(int partId, const QString& caption, const QString& message,
-                           std::optional<int> next = std::nullopt);
+                           const HistoryCost& cost, std::optional<int> next = std::nullopt);
     // Settles such a message once its run is over and nothing of it is on its way: one sent
     // whole is Sent, the record of what went; one with a request whose outcome is unknown
     // waits for the user; anything else (refused, cancelled, stopped part way, as the user was
@@ -106,9 +107,9 @@ class Outbox {
     // The sending protocol. A request is marked Sending, committed (waiting for the disk), before
     // it leaves; false when it no longer waits (cancelled, or taken by another sender).
     bool beginPart(int entryId, int partId);
-    // The request was accepted: marked sent with its history row in one transaction; the message
-    // is Sent with its last request.
-    void partSent(int entryId, int partId);
+    // The request was accepted: marked sent with its history row and what it cost (`cost`) in
+    // one transaction; the message is Sent with its last request.
+    void partSent(int entryId, int partId, const HistoryCost& cost);
     // Every number of the request is on the stop list: it is done without leaving, and leaves
     // no history row.
     void partSkipped(int entryId, int partId);
@@ -126,7 +127,8 @@ class Outbox {
     std::vector<int> recoverInterrupted();
 
   private:
-    void partDone(int entryId, int partId, bool recorded);
+    // `cost` is the history row's; none leaves no row.
+    void partDone(int entryId, int partId, const HistoryCost* cost);
     int insert(const OutboxEntry& entry, bool immediate);
 
     // The few statements a send runs once per request, prepared once per Outbox (made when

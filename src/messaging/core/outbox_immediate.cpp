@@ -19,12 +19,12 @@ bool Outbox::beginImmediatePart(int entryId, int partId) {
 }
 
 void Outbox::immediatePartSent(int partId, const QString& caption, const QString& message,
-                               std::optional<int> next) {
+                               const HistoryCost& cost, std::optional<int> next) {
     QSqlDatabase db = book_.file().connection();
     statements().inTransaction(db, [&] {
         statements().changedRows(
             db, QStringLiteral("UPDATE outbox_parts SET state = 'sent' WHERE id = ?"), {partId});
-        statements().changedRows(db, kInsertHistoryRow, historyRowValues(caption, message));
+        insertHistoryRow(statements(), db, caption, message, cost);
         if (next)
             statements().changedRows(db,
                                      QStringLiteral("UPDATE outbox_parts SET state = 'sending'"

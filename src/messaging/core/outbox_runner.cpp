@@ -187,6 +187,9 @@ void OutboxRunner::send(int id) {
     std::vector<SendPlan> plans;
     for (const PendingPart& part : pending) plans.push_back(part.plan);
 
+    // What each accepted request cost is recorded under the group the message was written for.
+    const QString group = entry->group ? groupOfCaption(entry->caption) : QString();
+
     qCInfo(lcMessaging) << "sending message" << id << "in" << plans.size() << "requests";
     const OnItsWay sending(book_.path());
     EachSendResult result;
@@ -196,7 +199,10 @@ void OutboxRunner::send(int id) {
                                if (!outbox.beginPart(id, pending[std::size_t(i)].partId))
                                    throw NotClaimed{};
                            },
-                           [&](int i) { outbox.partSent(id, pending[std::size_t(i)].partId); },
+                           [&](int i) {
+                               const PendingPart& part = pending[std::size_t(i)];
+                               outbox.partSent(id, part.partId, historyCost(part.plan, group));
+                           },
                            {}});
     } catch (const NotClaimed&) {
         qCInfo(lcMessaging) << "message" << id << "was no longer waiting";

@@ -72,6 +72,15 @@ QString contactCaption(const QString& name, const QString& tel) {
     return name + QStringLiteral(" (+") + tel + u')';
 }
 
+QString groupOfCaption(const QString& caption) {
+    const QString prefix = QStringLiteral("Группа : ");
+    // The count is the caption's end: a name may hold " (контактов" itself.
+    const qsizetype count = caption.lastIndexOf(QStringLiteral(" (контактов "));
+    if (!caption.startsWith(prefix) || count < prefix.size() || !caption.endsWith(u')'))
+        return caption;
+    return caption.mid(prefix.size(), count - prefix.size());
+}
+
 std::optional<Recipients> recipientsOfCurrentRow(ContactBook& book, const QSet<QString>& stopList) {
     // The row is read before the group's contacts move the cursor away from it.
     const std::optional<ContactRow> row = book.current();

@@ -37,6 +37,9 @@ struct Recipients {
 
 // A contact's caption, "NAME (+TEL)", as the send dialog and the history show one recipient.
 QString contactCaption(const QString& name, const QString& tel);
+// The group's name in a group's caption ("Группа : NAME (контактов N)"); the caption as it is
+// when it is not one.
+QString groupOfCaption(const QString& caption);
 
 // The recipients of the contact book's current row: a contact is one recipient, a group is
 // every contact of it, collected through the book's cursor (so the cursor moves, see

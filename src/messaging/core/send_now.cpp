@@ -53,6 +53,7 @@ SendNowResult sendNow(ContactBook& book, GatewayClient& client, const QString& b
                 const bool more = std::size_t(i) + 1 < partIds.size();
                 outbox.immediatePartSent(
                     partIds[std::size_t(i)], plan.recipients.caption, plan.request.message,
+                    historyCost(plan, order.recipients),
                     more ? std::optional(partIds[std::size_t(i) + 1]) : std::nullopt);
                 if (more) markedAhead = i + 1;
             } catch (const Error& error) {

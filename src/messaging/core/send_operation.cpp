@@ -31,6 +31,15 @@ SendPlan planSend(const SendOrder& order) {
     return plan;
 }
 
+HistoryCost historyCost(const SendPlan& plan, const QString& group) {
+    return HistoryCost{plan.smsTotal, plan.recipients.count, plan.request.sender,
+                       plan.request.login, group};
+}
+
+HistoryCost historyCost(const SendPlan& plan, const Recipients& whole) {
+    return historyCost(plan, whole.group ? groupOfCaption(whole.caption) : QString());
+}
+
 QStringList historySearchTexts(const QString& typed) {
     if (typed.isEmpty()) return {};
     QStringList forms{typed, EscapeMessage(typed), EscapeMessage(ToTranslit(typed))};

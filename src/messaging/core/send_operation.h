@@ -10,6 +10,7 @@
 namespace pelikon {
 
 class ContactBook;
+struct HistoryCost;
 
 // What the user asks to send, as plain values: the send dialog and the command line both hand
 // these to the operation below, so the same input gives the same request and history row.
@@ -34,6 +35,13 @@ struct SendPlan {
 
 // The text as it goes out: the lines joined with a space each, then transliterated when asked.
 QString outgoingText(const QString& typed, bool translit);
+
+// What an accepted `plan` cost, as the history records it beside its row: the SMS and the
+// numbers its request carried, its sender and login, and `group`, the group the message was
+// written for (a personal text's request goes to one of its people); empty for none.
+HistoryCost historyCost(const SendPlan& plan, const QString& group);
+// The same, the group taken from `whole`, the recipients the message was written for.
+HistoryCost historyCost(const SendPlan& plan, const Recipients& whole);
 
 SendPlan planSend(const SendOrder& order);
 
