@@ -82,7 +82,7 @@ TEST_F(WindowTextsTest, TheTextsOfTheFixedWindowsShowWholeInTheSystemsFont) {
     send.close();
 
     // The history's "Дата" and "Время" hold a date and a time whole.
-    book().appendHistory(QStringLiteral("Анна (+79161112233)"), QStringLiteral("Привет"));
+    book().appendHistory(QStringLiteral("Анна (+79161112233)"), QStringLiteral("Привет"), {});
     book().reopenHistory();
     main().ToolButton8Click();
     const QAbstractItemView* grid = control<QTableView>(*dialogs().history, "DBGrid1");
