@@ -403,64 +403,57 @@ TEST_F(OutboxWindowTest, SendNowOnAnOverdueMessageWaitsAtNowThenGoesOnce) {
     EXPECT_EQ(row(id), nullptr);
 }
 
-// A user who changes their mind sends a message that waits for its time now, after a question.
-TEST_F(OutboxWindowTest, SendNowOnAWaitingMessageAsksThenGoesAtOnce) {
-    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
-        const bool yes = answer == BoxAnswer::Yes;
-        SCOPED_TRACE(yes ? "yes" : "no");
-        const int id = schedule(QStringLiteral("Распродажа"), tenTomorrow);
-        window->close();
-        window->show();
-        select(id);
-        boxes.boxes.clear();
-        boxes.answer = answer;
-        button("SendNowButton").click();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::YesNo);
-        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("17.12.2026 10:00")))
-            << boxes.boxes[0].text.toStdString();
-        if (yes) {
-            EXPECT_EQ(stored(id).due, now);
-            EXPECT_TRUE(waitFor([&] { return stored(id).state == OutboxState::Sent; }));
-            EXPECT_EQ(sendRequests(gateway), 1);
-        } else {
-            QTest::qWait(50);
-            EXPECT_EQ(stored(id).state, OutboxState::Waiting);
-            EXPECT_EQ(stored(id).due, tenTomorrow);
-            EXPECT_EQ(sendRequests(gateway), 0);
-        }
-    }
-}
-
-TEST_F(OutboxWindowTest, SendNowOnAnUnknownOutcomeWarnsOfATwiceSentMessageFirst) {
+// "Отправить сейчас" asks first, then sends at once: a message that waits for its time (the
+// user changed their mind), or one whose outcome is unknown, where the question warns that the
+// customers may get it twice and tells the balance to check.
+TEST_F(OutboxWindowTest, SendNowAsksThenGoesAtOnce) {
     values.setLogin(QStringLiteral("demo@pelikon.example"));
     account.signedIn(QStringLiteral("demo@pelikon.example"), 147);
-    for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
-        const bool yes = answer == BoxAnswer::Yes;
-        SCOPED_TRACE(yes ? "yes" : "no");
-        const int id = schedule(QStringLiteral("Новый каталог"), tenTomorrow);
-        Outbox(book).beginPart(id, partIds(book, id).at(0));
-        Outbox(book).partUnknown(id, partIds(book, id).at(0), QStringLiteral("Ответ потерян"));
-        window->close();
-        window->show();
-        select(id);
-        boxes.boxes.clear();
-        boxes.answer = answer;
-        button("SendNowButton").click();
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::YesNo);
-        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("дважды")))
-            << boxes.boxes[0].text.toStdString();
-        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("147 SMS")))
-            << boxes.boxes[0].text.toStdString();
-        if (yes) {
-            EXPECT_EQ(stored(id).due, now);
-            EXPECT_TRUE(waitFor([&] { return stored(id).state == OutboxState::Sent; }));
-            EXPECT_EQ(sendRequests(gateway), 1);
-        } else {
-            QTest::qWait(50);
-            EXPECT_EQ(stored(id).state, OutboxState::Unknown);
-            EXPECT_EQ(sendRequests(gateway), 0);
+    struct Case {
+        const char* what;
+        bool unknown;  // its outcome is unknown, else it waits for its time
+        QStringList told;
+        OutboxState stays;
+    };
+    const Case cases[] = {
+        {"waiting", false, {QStringLiteral("17.12.2026 10:00")}, OutboxState::Waiting},
+        {"outcome unknown",
+         true,
+         {QStringLiteral("дважды"), QStringLiteral("147 SMS")},
+         OutboxState::Unknown},
+    };
+    for (const Case& c : cases) {
+        for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+            const bool yes = answer == BoxAnswer::Yes;
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", yes" : ", no"));
+            const int id = schedule(QStringLiteral("Распродажа"), tenTomorrow);
+            if (c.unknown) {
+                Outbox(book).beginPart(id, partIds(book, id).at(0));
+                Outbox(book).partUnknown(id, partIds(book, id).at(0),
+                                         QStringLiteral("Ответ потерян"));
+            }
+            gateway.clearRecord();
+            window->close();
+            window->show();
+            select(id);
+            boxes.boxes.clear();
+            boxes.answer = answer;
+            button("SendNowButton").click();
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::YesNo);
+            for (const QString& part : c.told)
+                EXPECT_TRUE(boxes.boxes[0].text.contains(part))
+                    << boxes.boxes[0].text.toStdString();
+            if (yes) {
+                EXPECT_EQ(stored(id).due, now);
+                EXPECT_TRUE(waitFor([&] { return stored(id).state == OutboxState::Sent; }));
+                EXPECT_EQ(sendRequests(gateway), 1);
+            } else {
+                QTest::qWait(50);
+                EXPECT_EQ(stored(id).state, c.stays);
+                EXPECT_EQ(stored(id).due, tenTomorrow);
+                EXPECT_EQ(sendRequests(gateway), 0);
+            }
         }
     }
 }
