@@ -2,9 +2,6 @@
 // the send dialog, a personal text, the outbox's runner, the command line.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <functional>
 
 #include "contacts/core/balance_log.h"
@@ -12,6 +9,7 @@
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
+#include "support/command_line_send.h"
 #include "support/send_dialog_fixture.h"
 
 namespace pelikon {
@@ -78,27 +76,9 @@ class SendCostTest : public test::SendDialogTest, public ::testing::WithParamInt
 
     // `pelikon send` on the same book, as the user's own profile finds it.
     void fromCommandLine() {
-        QTemporaryDir home;
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/Orlund"))));
-        QFile settings(home.filePath(QStringLiteral("config/Orlund/pelko.conf")));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(QStringLiteral("[General]\nweb=%1\nlogin=%2\npasw=\n")
-                           .arg(QString::fromStdString(server_.baseUrl()), test::kDemo)
-                           .toUtf8());
-        settings.close();
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PELIKON_PROGRAM),
-                      {"send", "--group", "Клиенты", "--sender", "SMS", "--yes", "--password-stdin",
-                       "--database", data_.filePath(QStringLiteral("pelko.lst"))});
-        ASSERT_TRUE(process.waitForStarted());
-        process.write("demo\n" + kLongText.toUtf8());
-        process.closeWriteChannel();
-        ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        test::sendGroupFromCommandLine(QStringLiteral(PELIKON_PROGRAM), server_.baseUrl(),
+                                       test::kDemo, data_.filePath(QStringLiteral("pelko.lst")),
+                                       QStringLiteral("Клиенты"), QStringLiteral("SMS"), kLongText);
     }
 
     int clients = 0;
