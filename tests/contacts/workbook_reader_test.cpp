@@ -97,6 +97,18 @@ TEST(ReadWorkbook, ReadsXlsxSheets) {
          "",
          {u8("Лист1")},
          {u8("1: Анна"), u8("2: ||3")}},
+        {"merged ranges written corner last, or over whole rows or columns",
+         xlsxFile({{u8("Лист1"),
+                    u8("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v>"
+                       "</c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v>"
+                       "</c><c r=\"C2\"><v>5</v></c></row><row r=\"4\"><c r=\"A4\"><v>6</v>"
+                       "</c><c r=\"B4\"><v>7</v></c></row><row r=\"5\"><c r=\"A5\"><v>8</v>"
+                       "</c><c r=\"C5\"><v>9</v></c></row></sheetData><mergeCells>"
+                       "<mergeCell ref=\"B2:A1\"/><mergeCell ref=\"4:4\"/>"
+                       "<mergeCell ref=\"C:C\"/><mergeCell ref=\":\"/></mergeCells>")}}),
+         "",
+         {u8("Лист1")},
+         {u8("1: 1"), u8("4: 6"), u8("5: 8")}},
         {"the second sheet by name",
          xlsxFile({{u8("Лист1"), twoSheets}, {u8("Клиенты"), second}}),
          "Клиенты",

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QHash>
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "contacts/core/workbook_sheet.h"
 
@@ -134,6 +136,21 @@ struct Range {
     qint64 firstRow, lastRow, firstColumn, lastColumn;
 };
 
+// A range's corners in either order; a side without letters ("1:3") spans every column, one
+// without digits ("A:B") every row, as Excel reads them. A corner with neither names nothing.
+std::optional<Range> mergedRange(QStringView first, QStringView last) {
+    constexpr qint64 kUnbounded = std::numeric_limits<qint64>::max();
+    const qint64 rows[] = {referenceRow(first), referenceRow(last)};
+    const qint64 columns[] = {referenceColumn(first), referenceColumn(last)};
+    const bool allRows = rows[0] == 0 || rows[1] == 0;
+    const bool allColumns = columns[0] < 0 || columns[1] < 0;
+    if (allRows && allColumns) return std::nullopt;
+    return Range{allRows ? 1 : std::min(rows[0], rows[1]),
+                 allRows ? kUnbounded : std::max(rows[0], rows[1]),
+                 allColumns ? 0 : std::min(columns[0], columns[1]),
+                 allColumns ? kUnbounded : std::max(columns[0], columns[1])};
+}
+
 // Only a merged range's first cell keeps its text, as the sheet shows it.
 void clearMerged(std::vector<TableRow>& rows, const std::vector<Range>& ranges) {
     qint64 budget = kMergedCellBudget;
@@ -180,9 +197,8 @@ void readSheet(const QByteArray& xmlBytes, const QString& part, const QStringLis
             const QStringView ref = attribute(xml, u"ref");
             const qsizetype colon = ref.indexOf(u':');
             if (colon < 0) continue;
-            const QStringView first = ref.first(colon), last = ref.sliced(colon + 1);
-            merged.push_back({referenceRow(first), referenceRow(last), referenceColumn(first),
-                              referenceColumn(last)});
+            if (const auto range = mergedRange(ref.first(colon), ref.sliced(colon + 1)))
+                merged.push_back(*range);
         }
     }
     if (xml.hasError()) {
