@@ -76,6 +76,13 @@ TEST(ReadWorkbook, ReadsXlsxSheets) {
          "",
          {u8("Лист1")},
          {u8("1: 79163000007|79163000007|79163000007|1.5|-0.0015|1"), u8("2: ||0|12abc")}},
+        {"rows past the sheet's last are left out, however far the number goes",
+         xlsxFile({{u8("Лист1"), u8("<sheetData><row r=\"1\"><c><v>1</v></c></row>"
+                                    "<row r=\"9223372036854775807\"><c><v>2</v></c></row>"
+                                    "<row><c><v>3</v></c></row></sheetData>")}}),
+         "",
+         {u8("Лист1")},
+         {u8("1: 1")}},
         {"rows of styled empty cells and rows without cells are left out; references skip "
          "columns",
          xlsxFile({{u8("Лист1"),

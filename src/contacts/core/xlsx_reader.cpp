@@ -178,8 +178,9 @@ void readSheet(const QByteArray& xmlBytes, const QString& part, const QStringLis
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"row") {
             // Rows follow each other; one numbered out of order (a broken writer) takes the next
-            // line, so that lines stay in the sheet's order.
-            const qint64 given = attribute(xml, u"r").toLongLong();
+            // line, so that lines stay in the sheet's order. A number past the sheet's last row
+            // is kept from growing, so that the lines after it cannot overflow.
+            const qint64 given = std::min<qint64>(attribute(xml, u"r").toLongLong(), kMaxRows + 1);
             line = given > line ? given : line + 1;
             qint64 column = 0;
             while (xml.readNextStartElement()) {
