@@ -30,12 +30,6 @@ const QString kQueued =
 const std::string kSignInTarget = "/shlus/shlus.asp?login=demo%40pelikon.example&pasw=demo";
 const std::string kSendersTarget = "/shlus/shlus.asp?ot=1";
 
-QStringList texts(const QList<BoxRequest>& boxes) {
-    QStringList result;
-    for (const BoxRequest& box : boxes) result << box.text;
-    return result;
-}
-
 TEST_F(SendDialogTest, AnAcceptedSendIsRecordedReportedAndClosesTheDialog) {
     const int ivan = add(generalGroup(), QStringLiteral("Иван"), QStringLiteral("79001234567"));
     prepareFor(ivan);
@@ -196,7 +190,7 @@ TEST_F(SendDialogTest, EachReplyIsReportedAndOnlyOkIsRecorded) {
 
         send(QStringLiteral("Привет"));
 
-        EXPECT_EQ(texts(boxes_.boxes), c.messages);
+        EXPECT_EQ(boxes_.texts(), c.messages);
         for (const BoxRequest& box : boxes_.boxes) EXPECT_EQ(box.icon, BoxIcon::Information);
         EXPECT_EQ(dialog_->isVisible(), !c.closes);
         EXPECT_EQ(historyRows(), rowsBefore + (c.closes ? 1 : 0));
@@ -256,7 +250,7 @@ TEST_F(SendDialogTest, AnUnreachableGatewayIsReportedTwiceFirstBySignIn) {
     server_.stop();
     send(QStringLiteral("Привет"));
 
-    EXPECT_EQ(texts(boxes_.boxes), (QStringList{kNoConnection, kNoConnection}));
+    EXPECT_EQ(boxes_.texts(), (QStringList{kNoConnection, kNoConnection}));
     for (const BoxRequest& box : boxes_.boxes) EXPECT_EQ(box.icon, BoxIcon::Warning);
     EXPECT_TRUE(dialog_->isVisible());
     EXPECT_TRUE(sendButton().isEnabled());

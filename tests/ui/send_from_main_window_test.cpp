@@ -25,12 +25,6 @@ namespace {
 using test::control;
 using test::kDemo;
 
-QStringList texts(const QList<BoxRequest>& boxes) {
-    QStringList result;
-    for (const BoxRequest& box : boxes) result << box.text;
-    return result;
-}
-
 // The dialog as the program makes it: the main window's commands open it, the login sent is
 // the main window's, and the sign-in after the send updates the main window.
 class SendFromMainWindowTest : public ::testing::Test {
@@ -88,7 +82,7 @@ TEST_F(SendFromMainWindowTest, BeforeAnySignInTheSendGoesAsTheAccountInEffect) {
     const auto requests = program_.gateway().requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].param("logn"), kDemo.toStdString());
-    EXPECT_EQ(texts(program_.boxes()),
+    EXPECT_EQ(program_.boxTexts(),
               QStringList{QStringLiteral("Сообщения успешно поставлены в очередь на отправку "
                                          "абонентам!")});
     // The account signed in after the send: the bar shows it now, with what the send cost.
