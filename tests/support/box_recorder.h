@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include "widgets/message_box.h"
 
@@ -20,6 +21,13 @@ class BoxRecorder {
     ~BoxRecorder() { setBoxHandler(std::move(previous_)); }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    // The texts of the boxes shown, in order.
+    QStringList texts() const {
+        QStringList result;
+        for (const BoxRequest& box : boxes) result << box.text;
+        return result;
+    }
 
     QList<BoxRequest> boxes;
     BoxAnswer answer = BoxAnswer::Yes;

@@ -74,6 +74,7 @@ class ProgramHarness {
     }
 
     QList<BoxRequest>& boxes() { return boxes_.boxes; }
+    QStringList boxTexts() const { return boxes_.texts(); }
     void answerBoxesWith(BoxAnswer answer) { boxes_.answer = answer; }
     QString dataPath() const { return data_.path(); }
 
