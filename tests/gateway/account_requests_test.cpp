@@ -10,6 +10,7 @@
 #include "gateway/core/password_recovery.h"
 #include "gateway/core/price.h"
 #include "gateway/core/registration.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/qt_printers.h"
 
@@ -19,12 +20,6 @@ namespace {
 using emulator::Fault;
 
 constexpr const char* kDemo = "demo@pelikon.example";
-
-GatewayClient::Options quick() {
-    GatewayClient::Options options;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
-    return options;
-}
 
 QString baseOf(const emulator::GatewayEmulator& gateway) {
     return QString::fromStdString(gateway.baseUrl());
@@ -63,7 +58,7 @@ TEST(AccountRequests, EachIsAskedAgainUntilItsFifthAttempt) {
             emulator::GatewayEmulator gateway(test::quietDemo());
             gateway.start();
             gateway.failNext(failures, Fault::drop());
-            GatewayClient client(quick());
+            GatewayClient client(test::withoutPauses());
 
             EXPECT_EQ(query.noReply(client, baseOf(gateway)), failures == 5);
             EXPECT_EQ(gateway.requests().size(), 5u);
@@ -97,7 +92,7 @@ TEST(RequestRegistration, TheGatewayMakesTheAccountItWasAskedFor) {
         emulator::GatewayEmulator gateway(test::quietDemo());
         gateway.start();
         if (c.fault) gateway.failNext(1, *c.fault);
-        GatewayClient client(quick());
+        GatewayClient client(test::withoutPauses());
 
         const RegistrationOutcome outcome =
             requestRegistration(client, baseOf(gateway), {QString::fromUtf8(c.email)});
@@ -124,7 +119,7 @@ TEST(RequestRecovery, TheGatewayMailsThePasswordOfAKnownLogin) {
         SCOPED_TRACE(c.email);
         emulator::GatewayEmulator gateway(test::quietDemo());
         gateway.start();
-        GatewayClient client(quick());
+        GatewayClient client(test::withoutPauses());
 
         EXPECT_EQ(requestRecovery(client, baseOf(gateway), {QString::fromUtf8(c.email)}).kind,
                   c.kind);
@@ -140,7 +135,7 @@ TEST(RequestCommission, IsWhatTheGatewaySends) {
     emulator::GatewayEmulator gateway(test::quietDemo());
     gateway.start();
     gateway.setCommission(7);
-    GatewayClient client(quick());
+    GatewayClient client(test::withoutPauses());
 
     const CommissionOutcome outcome = requestCommission(client, baseOf(gateway));
     EXPECT_EQ(outcome.kind, CommissionOutcome::Known);
@@ -155,7 +150,7 @@ TEST(RequestPrice, CarriesTheLoginAndReadsPriceAndShopCode) {
     config.shopCode = 9;
     emulator::GatewayEmulator gateway(config);
     gateway.start();
-    GatewayClient client(quick());
+    GatewayClient client(test::withoutPauses());
 
     const PriceOutcome outcome =
         requestPrice(client, baseOf(gateway), {QStringLiteral("не подключен")});

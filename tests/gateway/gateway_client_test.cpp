@@ -7,6 +7,7 @@
 
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_query.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 
 namespace pelikon {
@@ -131,10 +132,9 @@ TEST_F(GatewayClientTest, KeepsOneConnectionAndReplacesItAfterAFailure) {
 }
 
 TEST_F(GatewayClientTest, ASilentServerCostsTheTimeOutPerAttempt) {
-    GatewayClient::Options options;
+    GatewayClient::Options options = test::withoutPauses();
     options.idleTimeout = std::chrono::seconds(1);
     options.attempts = 2;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
     GatewayClient client(options);
     server_->failNext(2, Fault::stallUntilStop());
     EXPECT_EQ(client.request(signInAddress()), QString());
@@ -153,18 +153,11 @@ TEST_F(GatewayClientTest, NoServerGivesAnEmptyReplyAfterFiveAttempts) {
         << client.lastFailure().toStdString();
 }
 
-// Small bounds, no pauses: what each bound does, not how long it takes.
-GatewayClient::Options quickOptions() {
-    GatewayClient::Options options;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
-    return options;
-}
-
 #ifdef PELIKON_HTTP_ONLY_CURL
 // The gateway speaks plain HTTP, and the libcurl built into the program nothing else: an
 // address of another scheme fails with curl's own reason, before anything leaves.
 TEST_F(GatewayClientTest, AnAddressOtherThanPlainHttpFailsWithCurlsReason) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     const QByteArray address = gatewayAddress(
         QStringLiteral("https://127.0.0.1:%1").arg(server_->port()), {{"ot", QStringLiteral("1")}});
     EXPECT_EQ(client.request(address, GatewayClient::Delivery::AtMostOnce), QString());
@@ -176,7 +169,7 @@ TEST_F(GatewayClientTest, AnAddressOtherThanPlainHttpFailsWithCurlsReason) {
 #endif
 
 TEST_F(GatewayClientTest, TheLastFailureKeepsItsReasonUntilASuccess) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     server_->failNext(5, Fault::httpStatus(500));
     EXPECT_EQ(client.request(signInAddress()), QString());
     EXPECT_EQ(client.lastFailure(), QStringLiteral("HTTP 500"));
@@ -188,7 +181,7 @@ TEST_F(GatewayClientTest, TheLastFailureKeepsItsReasonUntilASuccess) {
 }
 
 TEST_F(GatewayClientTest, AReplyTricklingSlowerThanTheIdleLimitFailsEachAttempt) {
-    GatewayClient::Options options = quickOptions();
+    GatewayClient::Options options = test::withoutPauses();
     options.idleTimeout = std::chrono::milliseconds(200);
     GatewayClient client(options);
     server_->failNext(5, Fault::drip(std::chrono::milliseconds(1500)));
@@ -199,7 +192,7 @@ TEST_F(GatewayClientTest, AReplyTricklingSlowerThanTheIdleLimitFailsEachAttempt)
 }
 
 TEST_F(GatewayClientTest, ASteadyDripThatTakesTooLongFailsOnTheWholeAttemptsTime) {
-    GatewayClient::Options options = quickOptions();
+    GatewayClient::Options options = test::withoutPauses();
     options.totalTimeout = std::chrono::milliseconds(300);
     options.idleTimeout = std::chrono::seconds(20);  // a byte comes every 20 ms
     GatewayClient client(options);
@@ -230,7 +223,7 @@ TEST_F(GatewayClientTest, AReplyBeyondTheSizeBoundFailsTheAttempt) {
     for (const Case& c : cases) {
         server_->clearFaults();
         server_->failNext(5, c.fault);
-        GatewayClient::Options options = quickOptions();
+        GatewayClient::Options options = test::withoutPauses();
         options.maxReplyBytes = c.bound;
         GatewayClient client(options);
         EXPECT_EQ(client.request(signInAddress()), c.reply) << c.what;
@@ -271,7 +264,7 @@ TEST_F(GatewayClientTest, ARequestThatMayHaveArrivedIsNotRepeated) {
         server_->clearFaults();
         server_->setBalance("demo@pelikon.example", 100);
         server_->failNext(5, c.fault);
-        GatewayClient::Options options = quickOptions();
+        GatewayClient::Options options = test::withoutPauses();
         options.idleTimeout = std::chrono::milliseconds(300);
         GatewayClient client(options);
 
@@ -289,7 +282,7 @@ TEST_F(GatewayClientTest, ARequestThatMayHaveArrivedIsNotRepeated) {
 // libcurl sends a request again by itself when a kept connection turns out to be closed and
 // nothing came back: exactly what a lost reply looks like.
 TEST_F(GatewayClientTest, ALostReplyOnAKeptConnectionIsNotSentAgainByLibcurl) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     ASSERT_EQ(client.request(signInAddress()), QStringLiteral("100"));  // the connection stays
     server_->failNext(1, Fault::acceptThenDrop());
 
@@ -303,7 +296,7 @@ TEST_F(GatewayClientTest, ALostReplyOnAKeptConnectionIsNotSentAgainByLibcurl) {
 TEST_F(GatewayClientTest, ARequestThatCannotHaveLeftIsRepeatedAsAnyOther) {
     const int port = server_->port();
     server_->stop();
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     EXPECT_EQ(client.request(sendAddress("http://127.0.0.1:" + std::to_string(port)), kOnce),
               QString());
     EXPECT_EQ(client.lastAttemptCount(), 5);
@@ -313,14 +306,14 @@ TEST_F(GatewayClientTest, ARequestThatCannotHaveLeftIsRepeatedAsAnyOther) {
 }
 
 TEST_F(GatewayClientTest, ANameThatDoesNotResolveIsRepeatedToo) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     EXPECT_EQ(client.request(sendAddress("http://pelikon-gateway.invalid"), kOnce), QString());
     EXPECT_EQ(client.lastAttemptCount(), 5);
     EXPECT_FALSE(client.lastOutcomeUnknown());
 }
 
 TEST_F(GatewayClientTest, AReadingQueryIsRepeatedWhateverFailed) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     server_->failNext(4, Fault::acceptThenDrop());
     EXPECT_EQ(client.request(signInAddress()), QStringLiteral("100"));
     EXPECT_EQ(client.lastAttemptCount(), 5);
@@ -328,7 +321,7 @@ TEST_F(GatewayClientTest, AReadingQueryIsRepeatedWhateverFailed) {
 }
 
 TEST_F(GatewayClientTest, AnAnsweredRequestThatMustGoOnceIsKnown) {
-    GatewayClient client(quickOptions());
+    GatewayClient client(test::withoutPauses());
     server_->failNext(1, Fault::acceptThenDrop());
     EXPECT_EQ(client.request(sendAddress(server_->baseUrl()), kOnce), QString());
     EXPECT_TRUE(client.lastOutcomeUnknown());

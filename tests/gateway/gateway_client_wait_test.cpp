@@ -12,6 +12,7 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/gateway_query.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 
 namespace pelikon {
@@ -46,9 +47,8 @@ TEST(GatewayClientWait, TimersRunAndInputWaitsUntilTheAttemptEnds) {
     server.start();
     // The attempt cannot end before the timer below stops the server.
     server.failNext(1, Fault::stallUntilStop());
-    GatewayClient::Options options;
+    GatewayClient::Options options = test::withoutPauses();
     options.attempts = 1;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
     GatewayClient client(options);
 
     KeyRecorder window;

@@ -9,6 +9,7 @@
 #include "gateway/core/gateway_client.h"
 #include "gateway/core/sender_list.h"
 #include "gateway/core/sign_in.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/temp_env.h"
 
@@ -57,8 +58,7 @@ class GatewayLogTest : public ::testing::Test {
     // A sign-in whose first attempt fails with 500, then the sender names.
     int signIn() {
         server_.failNext(1, Fault::httpStatus(500));
-        GatewayClient::Options options;
-        options.pauseAfterFailure = std::chrono::milliseconds(0);
+        GatewayClient::Options options = test::withoutPauses();
         GatewayClient client(options);
         SenderList senders;
         const SignInView view{[](const QString&, int) {}, [](const QString&) {},

@@ -6,6 +6,7 @@
 
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 
 namespace pelikon {
@@ -15,12 +16,6 @@ using emulator::Fault;
 
 constexpr const char* kPayer = "demo@pelikon.example";
 constexpr const char* kFriend = "friend@pelikon.example";
-
-GatewayClient::Options quick() {
-    GatewayClient::Options options;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
-    return options;
-}
 
 TransferRequest transferTo(const char* recipient) {
     return {QString::fromUtf8(kPayer), QStringLiteral("demo"), QString::fromUtf8(recipient),
@@ -51,7 +46,7 @@ TEST(RequestTransfer, GoesOnceWhateverBecameOfTheReply) {
         emulator::GatewayEmulator gateway(config);
         gateway.start();
         if (c.fault) gateway.failNext(5, *c.fault);
-        GatewayClient client(quick());
+        GatewayClient client(test::withoutPauses());
 
         EXPECT_EQ(requestTransfer(client, QString::fromStdString(gateway.baseUrl()),
                                   transferTo(c.recipient)),
@@ -71,7 +66,7 @@ TEST(RequestTransfer, ValuesWithQuerySignsAndCyrillicArriveExactly) {
     config.accounts.push_back({recipient, "f", 0});
     emulator::GatewayEmulator gateway(config);
     gateway.start();
-    GatewayClient client(quick());
+    GatewayClient client(test::withoutPauses());
 
     // The gateway finds both accounts and the password only when every value came through.
     EXPECT_EQ(requestTransfer(client, QString::fromStdString(gateway.baseUrl()),
@@ -86,7 +81,7 @@ TEST(RequestTransfer, AGatewayThatCannotBeReachedIsTriedFiveTimes) {
     emulator::GatewayEmulator gateway(test::quietDemo());
     const int port = gateway.start();
     gateway.stop();
-    GatewayClient client(quick());
+    GatewayClient client(test::withoutPauses());
     EXPECT_EQ(requestTransfer(client, QStringLiteral("http://127.0.0.1:%1").arg(port),
                               transferTo(kFriend)),
               TransferResult::Other);

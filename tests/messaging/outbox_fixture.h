@@ -13,6 +13,7 @@
 #include "messaging/core/outbox.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/people.h"
 
@@ -61,11 +62,7 @@ class OutboxTest : public test::BookTest {
     }
 
     emulator::GatewayEmulator gateway{test::quietDemo()};
-    GatewayClient client{[] {
-        GatewayClient::Options options;
-        options.pauseAfterFailure = std::chrono::milliseconds(0);
-        return options;
-    }()};
+    GatewayClient client{test::withoutPauses()};
     QDateTime now{QDate(2026, 12, 16), QTime(23, 40), kBerlin};
     const QDateTime tenTomorrow{QDate(2026, 12, 17), QTime(10, 0), kBerlin};
 };

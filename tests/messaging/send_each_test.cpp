@@ -15,6 +15,7 @@
 #include "messaging/core/personal_message.h"
 #include "messaging/core/recipients.h"
 #include "personal_order.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/people.h"
 #include "support/qt_printers.h"
@@ -30,12 +31,6 @@ using test::orderFor;
 
 using emulator::Account;
 using emulator::Fault;
-
-GatewayClient::Options quick() {
-    GatewayClient::Options options;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
-    return options;
-}
 
 // The send requests the emulator received, as (numbers, message) pairs.
 QStringList received(const emulator::GatewayEmulator& gateway) {
@@ -66,7 +61,7 @@ class SendEachTest : public test::BookTest {
     }
 
     emulator::GatewayEmulator gateway{test::quietDemo()};
-    GatewayClient client{quick()};
+    GatewayClient client{test::withoutPauses()};
     QString base;
     PersonalPlan plan;
 };

@@ -12,6 +12,7 @@
 #include "messaging/core/outbox_lease.h"
 #include "messaging/core/outbox_runner.h"
 #include "messaging/core/scheduled_message.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/people.h"
 #include "support/qt_printers.h"
@@ -47,11 +48,7 @@ class SendNowTest : public test::BookTest {
     std::vector<OutboxEntry> kept() { return Outbox(book).entries(true); }
 
     emulator::GatewayEmulator gateway{test::quietDemo()};
-    GatewayClient client{[] {
-        GatewayClient::Options options;
-        options.pauseAfterFailure = std::chrono::milliseconds(0);
-        return options;
-    }()};
+    GatewayClient client{test::withoutPauses()};
 };
 
 TEST_F(SendNowTest, WhatComesOfASendIsKeptAsTheUserNeedsIt) {

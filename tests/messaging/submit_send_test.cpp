@@ -5,6 +5,7 @@
 #include "gateway-emulator/gateway_emulator.h"
 #include "gateway/core/gateway_client.h"
 #include "messaging/core/send_request.h"
+#include "support/client_options.h"
 #include "support/demo_gateway.h"
 #include "support/qt_printers.h"
 
@@ -16,12 +17,6 @@ using emulator::Fault;
 const SendRequest kRequest{
     QStringLiteral("demo@pelikon.example"),     QStringLiteral("demo"),   QStringLiteral("Pelikon"),
     QStringLiteral("79001234567,79007654321,"), QStringLiteral("Привет"), QStringLiteral("2")};
-
-GatewayClient::Options quick() {
-    GatewayClient::Options options;
-    options.pauseAfterFailure = std::chrono::milliseconds(0);
-    return options;
-}
 
 TEST(SubmitSend, GoesOnceWhateverBecameOfTheReply) {
     struct Case {
@@ -41,7 +36,7 @@ TEST(SubmitSend, GoesOnceWhateverBecameOfTheReply) {
         emulator::GatewayEmulator gateway(test::quietDemo());
         gateway.start();
         if (c.fault) gateway.failNext(5, *c.fault);
-        GatewayClient client(quick());
+        GatewayClient client(test::withoutPauses());
 
         const SendOutcome outcome =
             submitSend(client, QString::fromStdString(gateway.baseUrl()), kRequest);
@@ -64,7 +59,7 @@ TEST(SubmitSend, AGatewayThatCannotBeReachedIsTriedFiveTimesAndIsNoReply) {
     emulator::GatewayEmulator gateway(test::quietDemo());
     const int port = gateway.start();
     gateway.stop();
-    GatewayClient client(quick());
+    GatewayClient client(test::withoutPauses());
 
     const SendOutcome outcome =
         submitSend(client, QStringLiteral("http://127.0.0.1:%1").arg(port), kRequest);

@@ -27,6 +27,7 @@
 #include "messaging/core/scheduled_message.h"
 #include "messaging/ui/outbox_window.h"
 #include "support/box_recorder.h"
+#include "support/client_options.h"
 #include "support/controls.h"
 #include "support/demo_gateway.h"
 #include "support/people.h"
@@ -139,11 +140,7 @@ class OutboxWindowTest : public ::testing::Test {
     QTemporaryDir data;
     ContactBook book;
     emulator::GatewayEmulator gateway{test::quietDemo()};
-    GatewayClient client{[] {
-        GatewayClient::Options options;
-        options.pauseAfterFailure = std::chrono::milliseconds(0);
-        return options;
-    }()};
+    GatewayClient client{test::withoutPauses()};
     QDateTime now{QDate(2026, 12, 16), QTime(23, 40), kBerlin};
     Clock clock{[this] { return now.toUTC(); }, kBerlin};
     const QDateTime tenTomorrow{QDate(2026, 12, 17), QTime(10, 0), kBerlin};
