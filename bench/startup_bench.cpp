@@ -13,9 +13,6 @@
 // a start that did not sign in fails the bench.
 //
 //   pelikon_bench_startup [--runs N] [--no-wm] [--pelikon PATH] [--minimal PATH]
-#include <poll.h>
-#include <xcb/xcb.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -36,11 +33,18 @@
 
 #include "base/settings_store.h"
 #include "gateway-emulator/gateway_emulator.h"
+#include "map_watch.h"
+#include "process_memory.h"
 #include "support/x_server.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pelikon::bench::Clock;
+using pelikon::bench::Mappings;
+using pelikon::bench::mappingsOf;
+using pelikon::bench::MapWatch;
+using pelikon::bench::Memory;
+using pelikon::bench::memoryOf;
 
 constexpr double kTarget = 1.3;
 constexpr auto kIdle = std::chrono::seconds(2);
@@ -49,130 +53,6 @@ const char kKeyringPassword[] = "pelikon-bench";
 
 [[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
-}
-
-// Tells when a top-level window of a given process is mapped on the display: every map on the
-// root window is reported to this connection as it happens, and the window (or, under a
-// window manager, the client inside its frame) names its process in _NET_WM_PID.
-class MapWatch {
-  public:
-    explicit MapWatch(const QString& display) {
-        connection_ = xcb_connect(display.toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(connection_)) fail(QStringLiteral("no X connection"));
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-        if (atom == nullptr) fail(QStringLiteral("no _NET_WM_PID atom"));
-        pidAtom_ = atom->atom;
-        free(atom);
-        xcb_flush(connection_);
-    }
-    ~MapWatch() { xcb_disconnect(connection_); }
-    MapWatch(const MapWatch&) = delete;
-    MapWatch& operator=(const MapWatch&) = delete;
-
-    // Forgets the maps seen so far (an earlier start's windows).
-    void clear() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) free(event);
-    }
-
-    // When the first top-level window of `pid` was mapped; nothing when none was within the cap.
-    std::optional<Clock::time_point> waitForWindowOf(qint64 pid, Clock::time_point deadline) {
-        const int fd = xcb_get_file_descriptor(connection_);
-        while (Clock::now() < deadline) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-                const auto seen = Clock::now();
-                bool found = false;
-                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-                    const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                    found = !map->override_redirect && processOf(map->window, 2) == pid;
-                }
-                free(event);
-                if (found) return seen;
-            }
-            if (xcb_connection_has_error(connection_)) fail(QStringLiteral("X connection lost"));
-            pollfd wait{fd, POLLIN, 0};
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            ::poll(&wait, 1, int(std::max<qint64>(1, left.count())));
-        }
-        return std::nullopt;
-    }
-
-  private:
-    // The process a window names, searching `depth` levels of children for a frame's client.
-    qint64 processOf(xcb_window_t window, int depth) {
-        xcb_get_property_reply_t* property = xcb_get_property_reply(
-            connection_,
-            xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        qint64 pid = -1;
-        if (property != nullptr && xcb_get_property_value_length(property) == 4)
-            pid = *static_cast<const uint32_t*>(xcb_get_property_value(property));
-        free(property);
-        if (pid >= 0 || depth == 0) return pid;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-        if (tree == nullptr) return -1;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && pid < 0; ++i)
-            pid = processOf(children[i], depth - 1);
-        free(tree);
-        return pid;
-    }
-
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t root_ = 0;
-    xcb_atom_t pidAtom_ = 0;
-};
-
-struct Memory {
-    double rssKiB = 0;
-    double privateKiB = 0;  // Private_Clean + Private_Dirty
-};
-
-// Adds a line of smaps or smaps_rollup ("Rss: 1234 kB", split at blanks) to `memory`.
-void count(Memory& memory, const QList<QByteArray>& fields) {
-    if (fields.size() < 2) return;
-    const double kib = fields.at(1).toDouble();
-    if (fields.first() == "Rss:") memory.rssKiB += kib;
-    if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
-        memory.privateKiB += kib;
-}
-
-Memory memoryOf(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + file.fileName());
-    Memory memory;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        count(memory, line.simplified().split(' '));
-    if (memory.rssKiB <= 0) fail(QStringLiteral("no Rss in ") + file.fileName());
-    return memory;
-}
-
-// Resident and private memory per mapped file (the heap and other anonymous memory under
-// their smaps names), for --mappings.
-using Mappings = std::map<QString, Memory>;
-
-Mappings mappingsOf(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/smaps").arg(pid));
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read ") + file.fileName());
-    Mappings mappings;
-    Memory* current = nullptr;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
-            const QString name = fields.size() >= 6
-                                     ? QFileInfo(QString::fromLocal8Bit(fields.at(5))).fileName()
-                                     : QStringLiteral("[anonymous]");
-            current = &mappings[name];
-            continue;
-        }
-        if (current != nullptr) count(*current, fields);
-    }
-    return mappings;
 }
 
 struct Sample {
