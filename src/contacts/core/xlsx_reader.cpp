@@ -137,7 +137,8 @@ struct Range {
 };
 
 // A range's corners in either order; a side without letters ("1:3") spans every column, one
-// without digits ("A:B") every row, as Excel reads them. A corner with neither names nothing.
+// without digits ("A:B") every row, as Excel reads them. A range that gives neither its rows
+// nor its columns (":") names no cell.
 std::optional<Range> mergedRange(QStringView first, QStringView last) {
     constexpr qint64 kUnbounded = std::numeric_limits<qint64>::max();
     const qint64 rows[] = {referenceRow(first), referenceRow(last)};
