@@ -5,15 +5,19 @@
 
 namespace pelikon {
 
-QString spokenLabel(const QString& text) {
-    QString spoken;
-    spoken.reserve(text.size());
+QString withoutMnemonic(const QString& text) {
+    QString drawn;
+    drawn.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         // "&x" is x; "&&" is one "&".
         if (text.at(i) == u'&' && ++i == text.size()) break;
-        spoken += text.at(i);
+        drawn += text.at(i);
     }
-    spoken = spoken.trimmed();
+    return drawn;
+}
+
+QString spokenLabel(const QString& text) {
+    QString spoken = withoutMnemonic(text).trimmed();
     if (spoken.endsWith(u':')) spoken.chop(1);
     return spoken.trimmed();
 }

@@ -8,6 +8,9 @@ class QWidget;
 
 namespace pelikon {
 
+// A control's text as it is drawn: without the "&" that marks its Alt key ("&&" is one "&").
+QString withoutMnemonic(const QString& text);
+
 // The label's text as a screen reader says it: without the "&" that marks its Alt key ("&&"
 // is one "&") and without the colon at its end.
 QString spokenLabel(const QString& text);

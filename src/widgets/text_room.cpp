@@ -8,13 +8,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+
+#include "widgets/labelled_field.h"
 
 namespace pelikon {
 namespace {
@@ -65,12 +66,11 @@ int missingWidth(const QWidget& control) {
     if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
         // A push button's own size hint asks for more than its text needs (a least width).
         const QStyle& style = *button->style();
-        QString text = button->text();
-        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-        const int needed = button->fontMetrics().horizontalAdvance(text) +
-                           style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
-                           2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
-                           (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+        const int needed =
+            button->fontMetrics().horizontalAdvance(withoutMnemonic(button->text())) +
+            style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+            2 * style.pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+            (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
         return std::max(0, needed - button->width());
     }
     const auto* label = qobject_cast<const QLabel*>(&control);

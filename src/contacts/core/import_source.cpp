@@ -99,7 +99,7 @@ QString importSizeProblem(qint64 size) {
 qsizetype pieceEnd(QByteArrayView bytes, qsizetype from, TextEncoding encoding,
                    qsizetype length = kImportPieceBytes) {
     if (bytes.size() - from <= length) return bytes.size();
-    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
+    if (!isUtf16(encoding)) {
         // Every other encoding writes the line feed as this one byte, never inside a character.
         const qsizetype feed = bytes.indexOf('\n', from + length);
         return feed < 0 ? bytes.size() : feed + 1;
@@ -230,9 +230,7 @@ ImportSource readImportSource(QByteArrayView bytes, const QString& fileName,
     // doubling, which holds the old and the new list at once. A line of a contact list is
     // rarely shorter than 16 characters; lines of nothing give no one. (A byte 0x0A of UTF-16
     // need not be a line feed: the guess only runs higher.)
-    const bool utf16 =
-        source.encoding == TextEncoding::Utf16LE || source.encoding == TextEncoding::Utf16BE;
-    const qsizetype units = utf16 ? bytes.size() / 2 : bytes.size();
+    const qsizetype units = isUtf16(source.encoding) ? bytes.size() / 2 : bytes.size();
     source.records.reserve(std::size_t(std::min(bytes.count('\n') + 1, units / kShortestLine + 1)));
     readTableRecords(bytes, std::move(head), headEnd, separator, source);
     if (source.table.rows.empty() && !source.wrongEncoding)

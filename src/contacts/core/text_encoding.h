@@ -9,6 +9,11 @@ namespace pelikon {
 // The encodings an imported file may come in; the preview offers each of them.
 enum class TextEncoding { Utf8, Windows1251, Koi8R, Cp866, Utf16LE, Utf16BE };
 
+// Whether the encoding writes each character in pairs of bytes, a line feed included.
+inline bool isUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+}
+
 // Every encoding, in the order the preview lists them.
 std::span<const TextEncoding> importEncodings();
 // The encoding's common name, as the preview shows it ("UTF-8", "Windows-1251", ...).

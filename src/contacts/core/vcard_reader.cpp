@@ -308,7 +308,7 @@ bool looksLikeVCard(QByteArrayView bytes) {
 std::vector<ImportRecord> readVCards(QByteArrayView bytes, TextEncoding encoding) {
     Source source{encoding};
     QByteArray text;
-    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+    if (isUtf16(encoding)) {
         text = decodeText(bytes, encoding).toUtf8();
         source = {TextEncoding::Utf8, true};
     } else {
